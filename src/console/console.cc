@@ -1,0 +1,101 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "text/list_writer.h"
+
+namespace mondlst {
+
+namespace {
+
+constexpr size_t kLongestPrint = 16383;
+
+void appendNumber(std::string& out, int value) {
+  // One or two digits; the caller has held the value to 1..99.
+  if (value / 10 != 0) out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+}  // namespace
+
+Console::Console(Platform& platform, ListWriter& listWriter)
+    : platform_(platform), listWriter_(listWriter) {}
+
+void Console::setLineWidth(OutputChannel channel, int width) {
+  of(channel).width = width;
+}
+
+void Console::putByte(uint8_t byte) {
+  char c = static_cast<char>(byte);
+  write(current_, std::string_view(&c, 1));
+}
+
+void Console::printText(const Text& text) {
+  std::string_view bytes = text.view();
+  write(current_, bytes.substr(0, std::min(bytes.size(), kLongestPrint)));
+}
+
+void Console::newLine() { write(current_, "\r\n"); }
+
+void Console::printOnConsole(const Text& text) {
+  write(OutputChannel::consoleChannel, text.view());
+}
+
+void Console::write(OutputChannel channel, std::string_view bytes) {
+  Channel& ch = of(channel);
+  std::string& out = scratch_;
+  out.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= 0x20) {
+      // A run of printable bytes advances the count by its length at once,
+      // up to the byte that fills the line.
+      size_t end = i + 1;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x20) ++end;
+      size_t room = ch.column < ch.width ? static_cast<size_t>(ch.width - ch.column) : 1;
+      size_t take = std::min(end - i, room);
+      out.append(bytes.data() + i, take);
+      ch.column += static_cast<int>(take);
+      i += take;
+      if (ch.column >= ch.width) {
+        out += "\r\n";
+        ch.column = 0;
+      }
+      continue;
+    }
+    out.push_back(static_cast<char>(b));
+    if (b == 0x0D) {
+      ch.column = 0;
+    } else if (b == 0x08) {
+      ch.column = std::max(0, ch.column - 1);
+    }
+    ++i;
+  }
+  if (out.empty()) return;
+  if (channel == OutputChannel::consoleChannel) {
+    platform_.fastConsoleOutput(out);
+  } else {
+    listWriter_.writeBytes(out);
+  }
+}
+
+void Console::clearScreen() {
+  platform_.directConsoleOutput("\x1b[2J");
+  console_.column = 0;
+}
+
+void Console::moveCursor(int column, int row) {
+  int c = std::clamp(column + 1, 1, 99);
+  int r = std::clamp(row + 1, 1, 99);
+  std::string seq = "\x1b[";
+  appendNumber(seq, r);
+  seq.push_back(';');
+  appendNumber(seq, c);
+  seq.push_back('H');
+  platform_.directConsoleOutput(seq);
+  console_.column = c - 1;
+}
+
+}  // namespace mondlst

@@ -1,0 +1,68 @@
+// Screen output and the writing of the list file, through two channels that
+// count columns and break lines by themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace mondlst {
+
+class Platform;
+class ListWriter;
+
+enum class OutputChannel { consoleChannel, listChannel };
+
+class Console {
+ public:
+  /// The console channel goes to `platform`'s fast output, the list channel
+  /// to `listWriter`.
+  Console(Platform& platform, ListWriter& listWriter);
+
+  void selectChannel(OutputChannel channel) { current_ = channel; }
+  OutputChannel currentChannel() const { return current_; }
+  void setLineWidth(OutputChannel channel, int width);
+
+  /// Writes one byte on the current channel.
+  void putByte(uint8_t byte);
+  /// Writes the bytes of `text` on the current channel (at most 16,383).
+  void printText(const Text& text);
+  /// Writes CR LF on the current channel.
+  void newLine();
+  /// Writes on the console channel whatever the current channel.
+  void printOnConsole(const Text& text);
+
+  /// Clears the screen (ESC [2J, straight to the console).
+  void clearScreen();
+  /// Places the cursor at a 0-based column and row (ESC [ row ; col H,
+  /// straight to the console). Values outside the screen are held to 1..99
+  /// in the sequence.
+  void moveCursor(int column, int row);
+
+  int columnCount(OutputChannel channel) const { return of(channel).column; }
+  void setColumnCount(OutputChannel channel, int column) {
+    of(channel).column = column;
+  }
+
+ private:
+  struct Channel {
+    int column = 0;
+    int width = 80;
+  };
+  Channel& of(OutputChannel c) { return c == OutputChannel::consoleChannel ? console_ : list_; }
+  const Channel& of(OutputChannel c) const {
+    return c == OutputChannel::consoleChannel ? console_ : list_;
+  }
+  void write(OutputChannel channel, std::string_view bytes);
+
+  Platform& platform_;
+  ListWriter& listWriter_;
+  Channel console_;
+  Channel list_;
+  OutputChannel current_ = OutputChannel::consoleChannel;
+  std::string scratch_;
+};
+
+}  // namespace mondlst

@@ -1,0 +1,136 @@
+#include "console/keyboard.h"
+
+#include <array>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "text/failure.h"
+#include "text/text_ops.h"
+
+namespace mondlst {
+
+namespace {
+
+// Key bytes as one-byte constant texts, which take no room.
+const Text& byteText(uint8_t b) {
+  static const auto* texts = [] {
+    auto* a = new std::array<Text, 256>;
+    for (int i = 1; i < 256; ++i) {
+      char c = static_cast<char>(i);
+      (*a)[i] = Text::constant(std::string_view(&c, 1));
+    }
+    return a;
+  }();
+  return (*texts)[b];
+}
+
+// The key of each byte, from the table of the two keyboards: the PC-9800
+// cursor keys send one control byte, the IBM PC arrows send 0 and a letter
+// code, so "H", "P", "K" and "M" double as the arrows.
+const Text* nameOfByte(uint8_t b) {
+  const KeyNames& k = keyNames();
+  switch (b) {
+    case 0x0D: return &k.enter;
+    case 0x20: return &k.space;
+    case 0x4D: case 0x6D: case 0x0C: return &k.m;
+    case 0x50: case 0x4E: case 0x6E: case 0x0A: return &k.n;
+    case 0x48: case 0x42: case 0x62: case 0x0B: return &k.b;
+    case 0x4B: case 0x56: case 0x76: case 0x08: return &k.v;
+    case 0x46: case 0x66: return &k.f;
+    case 0x1B: case 0x45: case 0x65: return &k.esc;
+    case 0x59: case 0x79: return &k.y;
+    default:
+      if (b >= 0x30 && b <= 0x39) return &k.digit[b - 0x30];
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+const KeyNames& keyNames() {
+  static const KeyNames* names = [] {
+    auto* k = new KeyNames;
+    k->enter = Text::constant("Enter");
+    k->space = Text::constant("Space");
+    k->m = Text::constant("M");
+    k->n = Text::constant("N");
+    k->b = Text::constant("B");
+    k->v = Text::constant("V");
+    k->f = Text::constant("F");
+    k->esc = Text::constant("Esc");
+    k->y = Text::constant("Y");
+    for (int i = 0; i < 10; ++i) {
+      char c = static_cast<char>('0' + i);
+      k->digit[i] = Text::constant(std::string_view(&c, 1));
+    }
+    return k;
+  }();
+  return *names;
+}
+
+void Keyboard::waitForKey() {
+  if (!platform_.keyboardStatus(true)) throw InputEnded();
+}
+
+Text Keyboard::pollKey() {
+  std::optional<uint8_t> key = platform_.directConsoleInput();
+  if (!key || *key == 0) return Text();
+  return byteText(*key);
+}
+
+Text Keyboard::readKeyName() {
+  for (;;) {
+    waitForKey();
+    Text key = pollKey();
+    if (const Text* name = nameOfByte(static_cast<uint8_t>(firstByte(key)))) return *name;
+  }
+}
+
+void Keyboard::drainKeys() {
+  while (!pollKey().empty()) {
+  }
+}
+
+Text Keyboard::readLine() {
+  static const Text kPrompt = Text::constant("? ");
+  static const Text kLineFeed = Text::constant("\n");
+  for (;;) {
+    try {
+      console_.printOnConsole(kPrompt);
+      char typed[kLongestLine + 1];
+      long count = platform_.bufferedKeyboardInput(typed, kLongestLine);
+      if (count < 0) throw InputEnded();
+      console_.setColumnCount(OutputChannel::consoleChannel, 0);
+      console_.printOnConsole(kLineFeed);
+      return parseTypedLine(std::string_view(typed, static_cast<size_t>(count)));
+    } catch (const Failure& failure) {
+      console_.printOnConsole(failureMessage(failure.code()));
+    }
+  }
+}
+
+Text parseTypedLine(std::string_view typed) {
+  size_t zero = typed.find('\0');
+  if (zero != std::string_view::npos) typed = typed.substr(0, zero);
+  if (!typed.empty() && (typed[0] == '"' || typed[0] == '\'')) {
+    char quote = typed[0];
+    char result[kLongestMadeText];
+    size_t length = 0;
+    for (size_t i = 1; i < typed.size(); ++i) {
+      if (typed[i] == quote) {
+        // Two quotes in a row stand for one and do not end the text.
+        if (i + 1 < typed.size() && typed[i + 1] == quote) {
+          result[length++] = quote;
+          ++i;
+          continue;
+        }
+        return Text::make(std::string_view(result, length));
+      }
+      result[length++] = typed[i];
+    }
+    raiseFailure(FailureCode::Dollar);
+  }
+  return Text::make(typed.substr(0, typed.find(',')));
+}
+
+}  // namespace mondlst

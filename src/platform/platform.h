@@ -1,0 +1,83 @@
+// The operating-system services that the program uses, and nothing more.
+//
+// Everything above this layer is platform-independent: it prints Shift-JIS
+// bytes and escape sequences, reads key bytes and typed lines, and moves files
+// in blocks. Two implementations exist: one over POSIX (posix_platform.cc) and
+// a scripted one for tests (scripted_platform.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mondlst {
+
+/// An open file of the platform.
+using FileHandle = int;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  /// Fast console output: the bytes are shown at the cursor; CR, LF and BS
+  /// act on the cursor. The bytes are Shift-JIS.
+  virtual void fastConsoleOutput(std::string_view bytes) = 0;
+
+  /// Direct console output: the bytes reach the console unfiltered, so that
+  /// the escape sequences of clearing and cursor placement take effect.
+  virtual void directConsoleOutput(std::string_view bytes) = 0;
+
+  /// Keyboard status: true when a key byte is waiting; the key stays waiting.
+  /// With `wait`, blocks until one is. False from a wait means that the input
+  /// has ended and no key will ever come.
+  virtual bool keyboardStatus(bool wait) = 0;
+
+  /// Direct console input: returns at once with the next waiting key byte
+  /// (consumed, not echoed), or nothing when no key is waiting.
+  virtual std::optional<uint8_t> directConsoleInput() = 0;
+
+  /// Buffered keyboard input: waits for a line, echoes it and lets the user
+  /// edit it, ends it on Enter (echoing CR). Stores at most `capacity` bytes
+  /// in `buffer` and returns their count, or -1 when the input has ended.
+  virtual long bufferedKeyboardInput(char* buffer, size_t capacity) = 0;
+
+  /// Opens a file for reading. On failure returns false and sets `*err` to
+  /// the system's reason.
+  virtual bool openFile(std::string_view name, FileHandle* handle,
+                        std::string* err) = 0;
+
+  /// Creates a file, or replaces one of that name. What is written becomes
+  /// visible under `name` only when the file is closed without failure; until
+  /// then an earlier file of that name stays as it was.
+  virtual bool createFile(std::string_view name, FileHandle* handle,
+                          std::string* err) = 0;
+
+  /// Reads up to `count` bytes. Returns the number read (0 at end of file),
+  /// or -1 with `*err` set.
+  virtual long readFile(FileHandle handle, char* buffer, size_t count,
+                        std::string* err) = 0;
+
+  /// Writes `count` bytes, all of them, or returns false with `*err` set.
+  virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
+                         std::string* err) = 0;
+
+  /// Closes a file. For a created file this is the moment it replaces the
+  /// earlier file of its name.
+  virtual bool closeFile(FileHandle handle, std::string* err) = 0;
+
+  /// Ends the program with `status`. `diagnostic`, if not empty, is one line
+  /// of Shift-JIS text shown on the error stream once the terminal is
+  /// restored. Files still open are closed; created files that were never
+  /// closed are discarded.
+  [[noreturn]] virtual void terminate(int status,
+                                      std::string_view diagnostic) = 0;
+
+  /// The platform of this machine, with the terminal taken over. Defined in
+  /// the implementation file that the build picks.
+  static std::unique_ptr<Platform> createPosix();
+};
+
+}  // namespace mondlst

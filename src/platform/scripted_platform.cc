@@ -1,0 +1,94 @@
+#include "platform/scripted_platform.h"
+
+namespace mondlst {
+
+std::optional<uint8_t> ScriptedPlatform::directConsoleInput() {
+  if (keys_.empty()) return std::nullopt;
+  auto b = static_cast<uint8_t>(keys_[0]);
+  keys_.erase(0, 1);
+  return b;
+}
+
+long ScriptedPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
+  size_t cr = keys_.find('\r');
+  if (cr == std::string::npos) return -1;
+  // Bytes past the capacity are refused, as the line editor refuses them.
+  size_t count = std::min(cr, capacity);
+  keys_.copy(buffer, count);
+  screen.append(keys_, 0, count);
+  screen.push_back('\r');
+  keys_.erase(0, cr + 1);
+  return static_cast<long>(count);
+}
+
+bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
+                                std::string* err) {
+  std::string key(name);
+  if (unopenable.count(key) != 0 || files.count(key) == 0) {
+    *err = "No such file or directory";
+    return false;
+  }
+  *handle = nextHandle_++;
+  open_[*handle] = Open{key, false};
+  return true;
+}
+
+bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
+                                  std::string* err) {
+  std::string key(name);
+  if (uncreatable.count(key) != 0) {
+    *err = "No such file or directory";
+    return false;
+  }
+  *handle = nextHandle_++;
+  open_[*handle] = Open{key, true};
+  unclosed[key].clear();
+  return true;
+}
+
+long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
+                                std::string* err) {
+  readSizes.push_back(count);
+  Open& f = open_.at(handle);
+  const std::string& data = files.at(f.name);
+  if (failReadAtByte && f.position + count > *failReadAtByte) {
+    *err = "Input/output error";
+    return -1;
+  }
+  size_t got = f.position >= data.size() ? 0 : std::min(count, data.size() - f.position);
+  data.copy(buffer, got, f.position);
+  f.position += got;
+  return static_cast<long>(got);
+}
+
+bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
+                                 std::string* err) {
+  ++writes_;
+  writeSizes.push_back(count);
+  if (failWriteNumber && writes_ == *failWriteNumber) {
+    *err = "No space left on device";
+    return false;
+  }
+  unclosed.at(open_.at(handle).name).append(buffer, count);
+  return true;
+}
+
+bool ScriptedPlatform::closeFile(FileHandle handle, std::string* err) {
+  Open f = open_.at(handle);
+  if (f.created) {
+    if (failCloseOfCreated) {
+      *err = "Input/output error";
+      return false;
+    }
+    files[f.name] = unclosed[f.name];
+    unclosed.erase(f.name);
+  }
+  open_.erase(handle);
+  return true;
+}
+
+void ScriptedPlatform::terminate(int status, std::string_view diagnostic) {
+  throw ProgramEnded{status, std::string(diagnostic)};
+}
+
+}  // namespace mondlst

@@ -1,0 +1,73 @@
+// A platform for tests: keys are queued in advance, console bytes recorded,
+// files kept in memory, and file failures injected on demand.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace mondlst {
+
+/// Thrown by ScriptedPlatform::terminate, so that a test gets control back.
+struct ProgramEnded {
+  int status;
+  std::string diagnostic;
+};
+
+class ScriptedPlatform : public Platform {
+ public:
+  /// Queues key bytes, as if typed. A typed line is its bytes and a CR.
+  void type(std::string_view keys) { keys_.append(keys); }
+  /// The bytes still waiting.
+  const std::string& pendingKeys() const { return keys_; }
+
+  /// Every byte that reached the console, fast and direct output in order,
+  /// the echo of typed lines included.
+  std::string screen;
+
+  /// Files by the name the system passes (folded), as stored on close.
+  std::map<std::string, std::string> files;
+  /// Names of files created and not (yet) closed, with what they hold.
+  std::map<std::string, std::string> unclosed;
+
+  /// Injected failures.
+  std::set<std::string> unopenable;      ///< open fails for these names
+  std::set<std::string> uncreatable;     ///< create fails for these names
+  std::optional<size_t> failReadAtByte;  ///< a read that reaches this offset fails
+  std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails
+  bool failCloseOfCreated = false;
+
+  /// The size of each read asked for and of each write made, in order.
+  std::vector<size_t> readSizes;
+  std::vector<size_t> writeSizes;
+
+  void fastConsoleOutput(std::string_view bytes) override { screen.append(bytes); }
+  void directConsoleOutput(std::string_view bytes) override { screen.append(bytes); }
+  bool keyboardStatus(bool) override { return !keys_.empty(); }
+  std::optional<uint8_t> directConsoleInput() override;
+  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count,
+                 std::string* err) override;
+  bool closeFile(FileHandle handle, std::string* err) override;
+  [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+
+ private:
+  struct Open {
+    std::string name;
+    bool created;
+    size_t position = 0;
+  };
+  std::string keys_;
+  std::map<FileHandle, Open> open_;
+  FileHandle nextHandle_ = 3;
+  int writes_ = 0;
+};
+
+}  // namespace mondlst

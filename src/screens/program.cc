@@ -1,0 +1,55 @@
+#include "screens/program.h"
+
+#include "lists/index_reader.h"
+#include "lists/question_list_builder.h"
+#include "screens/screens.h"
+
+namespace mondlst {
+
+Program::Program(Platform& p)
+    : platform(p),
+      listWriter(p),
+      lineReader(p, endOfData),
+      console(p, listWriter),
+      keyboard(p, console) {}
+
+void Program::run() {
+  console.setLineWidth(OutputChannel::listChannel, 200);
+  ScreenId next = ScreenId::StartMenu;
+  for (;;) {
+    try {
+      next = enter(next);
+    } catch (const Failure& failure) {
+      console.printOnConsole(failureMessage(failure.code()));
+      // The loop that armed it has been left.
+      endOfData.disarm();
+      lastFailure = failure.code();
+      lastFailureDetail = failure.detail();
+      next = failureHandler;
+    } catch (const InputEnded&) {
+      platform.terminate(1, "mondlst: the input ended before the program did");
+    }
+  }
+}
+
+ScreenId Program::enter(ScreenId screen) {
+  switch (screen) {
+    case ScreenId::StartMenu: return startMenu(*this);
+    case ScreenId::ExitConfirmationClearing: return exitConfirmation(*this, true);
+    case ScreenId::ExitConfirmationKeeping: return exitConfirmation(*this, false);
+    case ScreenId::FatalErrorScreen: fatalErrorScreen(*this);
+    case ScreenId::FileNameEntryClearing:
+    case ScreenId::FileNameEntryKeeping:
+    case ScreenId::FileNameEntryPrompt: return fileNameEntry(*this, screen);
+    case ScreenId::IndexReader: return indexReader(*this);
+    case ScreenId::IndexNotFound: return indexNotFound(*this);
+    case ScreenId::IndexFormatError: return indexFormatError(*this);
+    case ScreenId::FileSelection: return fileSelection(*this);
+    case ScreenId::QuestionListBuilder: return buildQuestionList(*this);
+    case ScreenId::ListViewer: return listViewer(*this);
+    case ScreenId::RepeatPrompt: return repeatPrompt(*this);
+  }
+  return ScreenId::StartMenu;
+}
+
+}  // namespace mondlst

@@ -1,0 +1,26 @@
+// The screens. Each draws its text, waits for the user or does its work, and
+// returns the screen that comes next; none calls another.
+#pragma once
+
+#include <initializer_list>
+
+#include "screens/run_state.h"
+#include "text/text.h"
+
+namespace mondlst {
+
+class Program;
+class Console;
+
+ScreenId startMenu(Program& p);
+ScreenId exitConfirmation(Program& p, bool clearing);
+[[noreturn]] void fatalErrorScreen(Program& p);
+ScreenId fileNameEntry(Program& p, ScreenId entry);
+ScreenId listViewer(Program& p);
+ScreenId repeatPrompt(Program& p);
+ScreenId fileSelection(Program& p);
+
+/// Prints each text followed by a line end.
+void printLines(Console& console, std::initializer_list<Text> lines);
+
+}  // namespace mondlst

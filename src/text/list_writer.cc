@@ -1,0 +1,61 @@
+#include "text/list_writer.h"
+
+#include <cstring>
+
+#include "text/failure.h"
+#include "text/file_names.h"
+
+namespace mondlst {
+
+void ListWriter::create(const Text& name) {
+  std::string folded = normaliseFileName(name);
+  std::string err;
+  FileHandle handle;
+  // An earlier file that was never closed (a failed run) is left to the
+  // platform, which discards it.
+  open_ = false;
+  held_ = 0;
+  if (!platform_.createFile(folded, &handle, &err)) {
+    raiseFailure(FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err);
+  }
+  handle_ = handle;
+  open_ = true;
+  name_ = std::string(name.view());
+}
+
+void ListWriter::writeBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t take = std::min(bytes.size(), kBlockSize - held_);
+    std::memcpy(block_ + held_, bytes.data(), take);
+    held_ += take;
+    bytes.remove_prefix(take);
+    if (held_ == kBlockSize) {
+      held_ = 0;
+      writeBlock(kBlockSize);
+    }
+  }
+}
+
+void ListWriter::writeBlock(size_t count) {
+  std::string err;
+  if (!open_ || !platform_.writeFile(handle_, block_, count, &err)) {
+    if (!open_) err = "no file is open";
+    raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + err);
+  }
+}
+
+void ListWriter::close() {
+  if (held_ > 0) {
+    size_t count = held_;
+    held_ = 0;
+    writeBlock(count);
+  }
+  std::string err;
+  if (!open_ || !platform_.closeFile(handle_, &err)) {
+    if (!open_) err = "no file is open";
+    raiseFailure(FailureCode::F, "cannot close " + name_ + ": " + err);
+  }
+  open_ = false;
+}
+
+}  // namespace mondlst
