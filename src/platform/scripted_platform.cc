@@ -2,6 +2,14 @@
 
 namespace mondlst {
 
+bool ScriptedPlatform::keyboardStatus(bool wait) {
+  if (keys_.empty() && wait && !laterKeys.empty()) {
+    keys_ = laterKeys.front();
+    laterKeys.pop_front();
+  }
+  return !keys_.empty();
+}
+
 std::optional<uint8_t> ScriptedPlatform::directConsoleInput() {
   if (keys_.empty()) return std::nullopt;
   auto b = static_cast<uint8_t>(keys_[0]);
@@ -10,6 +18,7 @@ std::optional<uint8_t> ScriptedPlatform::directConsoleInput() {
 }
 
 long ScriptedPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
+  if (keys_.empty()) keyboardStatus(true);
   size_t cr = keys_.find('\r');
   if (cr == std::string::npos) return -1;
   // Bytes past the capacity are refused, as the line editor refuses them.

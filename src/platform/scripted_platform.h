@@ -2,6 +2,7 @@
 // files kept in memory, and file failures injected on demand.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +23,9 @@ class ScriptedPlatform : public Platform {
  public:
   /// Queues key bytes, as if typed. A typed line is its bytes and a CR.
   void type(std::string_view keys) { keys_.append(keys); }
+  /// Keys typed later: each entry arrives when the program waits for a key
+  /// and none is waiting, as if the user typed it at that prompt.
+  std::deque<std::string> laterKeys;
   /// The bytes still waiting.
   const std::string& pendingKeys() const { return keys_; }
 
@@ -47,7 +51,7 @@ class ScriptedPlatform : public Platform {
 
   void fastConsoleOutput(std::string_view bytes) override { screen.append(bytes); }
   void directConsoleOutput(std::string_view bytes) override { screen.append(bytes); }
-  bool keyboardStatus(bool) override { return !keys_.empty(); }
+  bool keyboardStatus(bool wait) override;
   std::optional<uint8_t> directConsoleInput() override;
   long bufferedKeyboardInput(char* buffer, size_t capacity) override;
   bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;

@@ -1,0 +1,182 @@
+#include "lists/question_list_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "support/program_fixture.h"
+
+namespace mondlst {
+namespace {
+
+class Builder : public ProgramTest {
+ protected:
+  /// Builds the list of a DATA file stored under its folded name; returns
+  /// the list file.
+  std::string build(const std::string& typedName, const std::string& foldedName,
+                    const std::string& data, const std::string& listName) {
+    platform.files[foldedName] = data;
+    program.state.dataFileName = Text::make(typedName);
+    EXPECT_EQ(enter(ScreenId::QuestionListBuilder), ScreenId::ListViewer);
+    EXPECT_TRUE(platform.files.count(listName)) << listName;
+    return platform.files[listName];
+  }
+  std::string buildA(const std::string& data) {
+    return build("A.DAT", "A.DAT", data, "TEMP\\A.CSV");
+  }
+};
+
+std::string header(const std::string& name) {
+  return sjisOf("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n";
+}
+
+std::string summary(long questions, long lines) {
+  return sjisOf(",,, 以上 問題数= " + std::to_string(questions) + "問、 総行数= " +
+                std::to_string(lines) + "行。") +
+         "\r\n";
+}
+
+TEST_F(Builder, WorkedExampleByteForByte) {
+  std::string data = "LESSON 1\r\nQ#0001#\r\napple\r\n(a fruit)\r\nA#0001#\r\n" +
+                     sjisOf("りんご") + "\r\nQ#0002#\r\n" +
+                     "a large grey animal with a long trunk and big ears, found in Africa\r\n"
+                     "and in Asia\r\n(picture)\r\nA#0002#\r\n" +
+                     sjisOf("ぞう") + "\r\nQ#0003#\r\nto run\r\nA#0003#\r\n" + sjisOf("走る") +
+                     "\r\n";
+  std::string list = build("C:\\VOC\\LESSON1.DAT", "C:\\VOC\\LESSON1.DAT", data,
+                           "TEMP\\LESSON1.CSV");
+  EXPECT_EQ(list, header("C:\\VOC\\LESSON1.DAT") +
+                      " 3, 6,0001, apple (a fruit)\r\n"
+                      " 8, 12,0002, a large grey animal with a long trunk and big ears, found in Afr\r\n"
+                      " 14, 16,0003, to run\r\n" +
+                      summary(3, 17));
+  EXPECT_EQ(program.state.listFileName.view(), "temp\\LESSON1.csv");
+  EXPECT_EQ(platform.screen,
+            "\x1b[2J" + sjisOf("   一覧ファイル(LESSON1.csv)を作成しています。") + "\r\n");
+  EXPECT_EQ(program.console.currentChannel(), OutputChannel::listChannel);
+  // The list moves in whole blocks, the rest at the close.
+  ASSERT_FALSE(platform.writeSizes.empty());
+  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) EXPECT_EQ(platform.writeSizes[i], 128u);
+  EXPECT_EQ((platform.writeSizes.size() - 1) * 128 + platform.writeSizes.back(), list.size());
+  for (size_t size : platform.readSizes) EXPECT_EQ(size, 128u);
+}
+
+TEST_F(Builder, EdgeCasesOfDataFiles) {
+  std::string straddle = std::string(121, 's');  // its CR is byte 128 of the file
+  std::string longLine(200, 'a');
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string rows;  // between the header and the summary
+    long questions, lines;
+  } cases[] = {
+      {"empty file", "", "", 0, 1},
+      {"no markers", "x\r\ny\r\n", "", 0, 3},
+      {"last line without line end is not examined", "Q#1#\r\nq\r\nA#1#", "", 1, 3},
+      {"a 0x00 byte ends the data", std::string("Q#0001#\r\nab\0c\r\nA#0001#\r\n", 22), "", 1, 2},
+      {"two question markers run their texts together",
+       "Q#0001#\r\none\r\nQ#0002#\r\ntwo\r\nA#0002#\r\n", " 4, 6,0002, one two\r\n", 2, 6},
+      {"an answer before any question", "A#1#\r\n", ", 2,,\r\n", 0, 2},
+      {"a second answer in a row has an empty text",
+       "Q#7#\r\nq\r\nA#7#\r\nA#7#\r\n", " 2, 4,7#, q\r\n 2, 5,7#,\r\n", 1, 5},
+      {"commas and quotes are copied", "Q#0001#\r\na,\"b\"'c\r\nA#0001#\r\n",
+       " 2, 4,0001, a,\"b\"'c\r\n", 1, 4},
+      {"CR, LF and CR LF mixed", "Q#1#\rone\ntwo\r\nA#1#\n", " 2, 5,1#, one two\r\n", 1, 5},
+      {"markers need their closing # and the case", "Q#0001\r\nq#1#\r\na#1#\r\n Q#1#\r\n", "", 0, 5},
+      {"Q# alone has an empty number", "Q#\r\nx\r\nA#\r\n", " 2, 4,, x\r\n", 1, 4},
+      {"the number is the four bytes after Q#", "Q#000123#\r\nA#1#\r\n", " 2, 3,0001,\r\n", 1, 3},
+      {"CR LF straddling two blocks", "Q#1#\r\n" + straddle + "\r\nA#1#\r\n",
+       (" 2, 4,1#, " + straddle).substr(0, 77) + "\r\n", 1, 4},
+      {"a line of 200 bytes stays one line", "Q#1#\r\n" + longLine + "\r\nA#1#\r\n",
+       (" 2, 4,1#, " + longLine).substr(0, 77) + "\r\n", 1, 4},
+      {"text stops at the line that takes it past 75 bytes",
+       "Q#1#\r\n" + std::string(70, 'b') + "\r\nccccc\r\nddd\r\nA#1#\r\n",
+       (" 2, 6,1#, " + std::string(70, 'b') + " c").substr(0, 77) + "\r\n", 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    releaseAllTexts();
+    EXPECT_EQ(buildA(c.data), header("A.DAT") + c.rows + summary(c.questions, c.lines));
+  }
+}
+
+TEST_F(Builder, CountsPastTheSixteenBitRange) {
+  std::string data;
+  for (int i = 0; i < 33000; ++i) data += "Q#1#\r\nA#1#\r\n";
+  std::string list = buildA(data);
+  std::string last = " 66000, 66001,1#,\r\n" + summary(33000, 66001);
+  ASSERT_GE(list.size(), last.size());
+  EXPECT_EQ(list.substr(list.size() - last.size()), last);
+}
+
+TEST_F(Builder, EachListDependsOnlyOnItsOwnFile) {
+  // A question left open at the end of one file must not reach the next.
+  buildA("Q#0009#\r\nleft open\r\n");
+  EXPECT_EQ(build("B.DAT", "B.DAT", "A#1#\r\n", "TEMP\\B.CSV"),
+            header("B.DAT") + ", 2,,\r\n" + summary(0, 2));
+}
+
+TEST_F(Builder, NameIsCutAtItsFirstSpace) {
+  std::string list = build("C:\\VOC\\L1.DAT  lesson one", "C:\\VOC\\L1.DAT", "", "TEMP\\L1.CSV");
+  EXPECT_EQ(list, header("C:\\VOC\\L1.DAT") + summary(0, 1));
+  EXPECT_EQ(program.state.dataFileName.view(), "C:\\VOC\\L1.DAT");
+}
+
+TEST(ListBaseName, LastComponentUpToItsFirstDot) {
+  struct Case {
+    std::string name, base;
+  } cases[] = {
+      {"C:\\VOC\\L1.DAT", "L1.csv"},
+      {"lesson1.dat", "lesson1.csv"},
+      {"..\\voc\\a.dat", "a.csv"},
+      {"../voc/a.dat", "a.csv"},
+      {"work.1\\lesson.dat", "lesson.csv"},
+      {"C:a.dat", "a.csv"},
+      {"a:b.dat", "b.csv"},
+      {sjisOf("C:\\DATA\\表.DAT"), sjisOf("表.csv")},
+      {sjisOf("ソ\\ソ.dat"), sjisOf("ソ.csv")},
+      {"a.b.c", "a.csv"},
+      {"lesson", "lesson.csv"},
+      {"dir.d\\lesson", "lesson.csv"},
+      {"C:\\VOC\\", ".csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(listBaseName(Text::make(c.name)).view(), c.base);
+  }
+}
+
+TEST_F(Builder, FailuresLeaveTheEarlierListAsItWas) {
+  const std::string earlier = "earlier list\r\n";
+  struct Case {
+    const char* what;
+    FailureCode code;
+    void (*inject)(ScriptedPlatform&);
+  } cases[] = {
+      {"DATA file missing", FailureCode::F, [](ScriptedPlatform& p) { p.files.erase("A.DAT"); }},
+      {"temp missing", FailureCode::F, [](ScriptedPlatform& p) { p.uncreatable.insert("TEMP\\A.CSV"); }},
+      {"a write fails", FailureCode::F, [](ScriptedPlatform& p) { p.failWriteNumber = 2; }},
+      {"the close fails", FailureCode::F, [](ScriptedPlatform& p) { p.failCloseOfCreated = true; }},
+      {"a read fails", FailureCode::E, [](ScriptedPlatform& p) { p.failReadAtByte = 300; }},
+  };
+  std::string data;
+  for (int i = 0; i < 40; ++i) data += "Q#0001#\r\nquestion text\r\nA#0001#\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPlatform p;
+    Program program(p);
+    p.files["A.DAT"] = data;
+    p.files["TEMP\\A.CSV"] = earlier;
+    c.inject(p);
+    program.state.dataFileName = Text::make("A.DAT");
+    try {
+      program.enter(ScreenId::QuestionListBuilder);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), c.code);
+      EXPECT_NE(failure.detail().find("A."), std::string::npos) << failure.detail();
+    }
+    EXPECT_EQ(p.files["TEMP\\A.CSV"], earlier);
+  }
+}
+
+}  // namespace
+}  // namespace mondlst
