@@ -1,0 +1,147 @@
+// Runs the real program in a pseudo-terminal and reads its screen through a
+// terminal emulator, so that the tests see what a user would see: cells,
+// wide characters, the cursor, and the terminal settings left behind.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace mondlst::e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+/// Every wait of the harness ends by this deadline unless told otherwise.
+inline constexpr Duration kDefaultTimeout = 5000ms;
+
+/// A fresh directory for one run, removed with everything in it afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// How a run ended.
+struct ExitResult {
+  enum class Kind { Exited, Signaled, StillRunning };
+  Kind kind = Kind::StillRunning;
+  int value = 0;  // the exit status, or the signal number
+
+  static ExitResult exited(int status) { return {Kind::Exited, status}; }
+  static ExitResult signaled(int sig) { return {Kind::Signaled, sig}; }
+
+  friend bool operator==(const ExitResult&, const ExitResult&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const ExitResult& r);
+};
+
+struct CursorPos {
+  int row = 0;
+  int col = 0;
+  friend bool operator==(const CursorPos&, const CursorPos&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const CursorPos& p);
+};
+
+/// One run of the program on an emulated terminal.
+///
+/// Cells: `cellAt(row, col)` gives the UTF-8 character that covers the cell,
+/// " " for a blank one. A wide character covers two cells, and both report
+/// it; `isWideTail` is true for the second of the two, so a caller can tell
+/// "フ" at column 7 as the right half of the one that starts at column 6.
+class Terminal {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+
+  /// Starts the program in `workDir` on an 80x25 terminal with LANG=C.UTF-8
+  /// and TERM=xterm-256color. `args` follow the program's name.
+  explicit Terminal(const std::filesystem::path& workDir,
+                    const std::vector<std::string>& args = {});
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  /// Types bytes, all in one write, as a terminal sends a key's sequence.
+  void send(std::string_view bytes);
+
+  /// Reads output until `text` is somewhere on the screen.
+  bool waitForText(std::string_view text, Duration timeout = kDefaultTimeout);
+  /// Reads output until `done` holds; it is asked after every read.
+  bool waitUntil(const std::function<bool()>& done, Duration timeout = kDefaultTimeout);
+  /// Reads output until none has come for `quiet`.
+  bool waitForQuiet(Duration quiet = 150ms, Duration timeout = kDefaultTimeout);
+
+  /// The row's cells as UTF-8, each wide character once, trailing blanks
+  /// dropped.
+  std::string row(int r) const;
+  std::string cellAt(int r, int c) const;
+  bool isWideTail(int r, int c) const;
+  /// The column where `text` starts on the row, or -1.
+  int columnOf(int r, std::string_view text) const;
+  /// All rows, numbered, for failure messages.
+  std::string screenDump() const;
+  CursorPos cursor() const;
+
+  /// Everything the program has written so far, escape sequences included:
+  /// it keeps what the screen has since overwritten.
+  const std::string& transcript() const { return transcript_; }
+
+  /// Waits for the program to end and reaps it. On timeout the program is
+  /// killed with SIGKILL and StillRunning is returned, so that nothing is
+  /// left behind.
+  ExitResult waitForExit(Duration timeout = kDefaultTimeout);
+  bool exited() const { return reaped_; }
+  void sendSignal(int sig);
+  /// Changes the window size as a terminal emulator does: the screen first,
+  /// then the pty, which tells the program with SIGWINCH.
+  void resize(int cols, int rows);
+
+  /// The pty's settings as they are now, and as they were before the program
+  /// started.
+  termios currentSettings() const;
+  const termios& originalSettings() const { return original_; }
+  /// Compares the settings now with those before the start, field by field.
+  ::testing::AssertionResult settingsRestored() const;
+
+ private:
+  // Reads what has arrived, waiting at most until `deadline`; false when
+  // nothing came.
+  bool pump(std::chrono::steady_clock::time_point deadline);
+  void feed(const char* bytes, size_t n);
+  void writeAll(std::string_view bytes);
+  bool tryReap(bool block);
+  static void onTerminalOutput(const char* s, size_t len, void* self);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  bool hangup_ = false;
+  ExitResult result_;
+  termios original_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_ = kRows;
+  int cols_ = kCols;
+  std::string transcript_;
+};
+
+}  // namespace mondlst::e2e
