@@ -30,9 +30,20 @@ long ScriptedPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   return static_cast<long>(count);
 }
 
+std::string ScriptedPlatform::keyOf(std::string_view name) {
+  std::string key(name);
+  uint8_t before = 0;
+  for (char& c : key) {
+    auto b = static_cast<uint8_t>(c);
+    if (before < 0x80 && b >= 'a' && b <= 'z') c = static_cast<char>(b - 0x20);
+    before = b;
+  }
+  return key;
+}
+
 bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
                                 std::string* err) {
-  std::string key(name);
+  std::string key = keyOf(name);
   if (unopenable.count(key) != 0 || files.count(key) == 0) {
     *err = "No such file or directory";
     return false;
@@ -44,7 +55,8 @@ bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
 
 bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
                                   std::string* err) {
-  std::string key(name);
+  createdNames.emplace_back(name);
+  std::string key = keyOf(name);
   if (uncreatable.count(key) != 0) {
     *err = "No such file or directory";
     return false;

@@ -33,14 +33,20 @@ class ScriptedPlatform : public Platform {
   /// the echo of typed lines included.
   std::string screen;
 
-  /// Files by the name the system passes (folded), as stored on close.
+  /// Files by their name with ASCII letters in upper case (names are found
+  /// whatever their case, as on the real platform), as stored on close.
   std::map<std::string, std::string> files;
-  /// Names of files created and not (yet) closed, with what they hold.
+  /// Files created and not (yet) closed, with what they hold, by the same key.
   std::map<std::string, std::string> unclosed;
+  /// Each name passed to createFile, as passed.
+  std::vector<std::string> createdNames;
+
+  /// The key of `name` in `files`.
+  static std::string keyOf(std::string_view name);
 
   /// Injected failures.
-  std::set<std::string> unopenable;      ///< open fails for these names
-  std::set<std::string> uncreatable;     ///< create fails for these names
+  std::set<std::string> unopenable;      ///< open fails for these keys
+  std::set<std::string> uncreatable;     ///< create fails for these keys
   std::optional<size_t> failReadAtByte;  ///< a read that reaches this offset fails
   std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails
   bool failCloseOfCreated = false;

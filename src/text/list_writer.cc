@@ -8,14 +8,16 @@
 namespace mondlst {
 
 void ListWriter::create(const Text& name) {
-  std::string folded = normaliseFileName(name);
+  normaliseFileName(name);  // an empty name fails before the file system
   std::string err;
   FileHandle handle;
   // An earlier file that was never closed (a failed run) is left to the
   // platform, which discards it.
   open_ = false;
   held_ = 0;
-  if (!platform_.createFile(folded, &handle, &err)) {
+  // The file system finds names whatever their case, so folding would change
+  // nothing but the new file's name: it gets the name that the screen shows.
+  if (!platform_.createFile(name.view(), &handle, &err)) {
     raiseFailure(FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err);
   }
   handle_ = handle;

@@ -49,6 +49,7 @@ TEST_F(Builder, WorkedExampleByteForByte) {
                       " 14, 16,0003, to run\r\n" +
                       summary(3, 17));
   EXPECT_EQ(program.state.listFileName.view(), "temp\\LESSON1.csv");
+  EXPECT_EQ(platform.createdNames, std::vector<std::string>({"temp\\LESSON1.csv"}));
   EXPECT_EQ(platform.screen,
             "\x1b[2J" + sjisOf("   一覧ファイル(LESSON1.csv)を作成しています。") + "\r\n");
   EXPECT_EQ(program.console.currentChannel(), OutputChannel::listChannel);
