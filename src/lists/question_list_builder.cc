@@ -41,28 +41,27 @@ Text listBaseName(const Text& dataFileName) {
   return join(component, dot == std::string_view::npos ? kDotCsv : kCsv);
 }
 
-ScreenId buildQuestionList(Program& p) {
+ListNames listNamesFor(const Text& dataFileName) {
+  static const Text kSpace = Text::constant(" ");
+  static const Text kTempDirectory = Text::constant("temp\\");
+  ListNames names;
+  int space = textFind(dataFileName, kSpace);
+  names.dataFileName = space > 0 ? textLeft(dataFileName, space - 1) : dataFileName;
+  names.baseName = listBaseName(names.dataFileName);
+  names.listFileName = join(kTempDirectory, names.baseName);
+  return names;
+}
+
+void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
+                       EndOfDataHandler& endOfData, const Text& dataFileName,
+                       const Text& listFileName) {
   static const Text kSpace = Text::constant(" ");
   static const Text kComma = Text::constant(",");
-  static const Text kTempDirectory = Text::constant("temp\\");
-  static const Text kMakingBefore = Text::fromUtf8("   一覧ファイル(");
-  static const Text kMakingAfter = Text::fromUtf8(")を作成しています。");
   static const Text kHeader = Text::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=");
   static const Text kHeaderEnd = Text::constant(")");
   static const Text kSummaryQuestions = Text::fromUtf8(",,, 以上 問題数=");
   static const Text kSummaryLines = Text::fromUtf8("問、 総行数=");
   static const Text kSummaryEnd = Text::fromUtf8("行。");
-
-  RunState& s = p.state;
-  Console& console = p.console;
-  int space = textFind(s.dataFileName, kSpace);
-  if (space > 0) s.dataFileName = textLeft(s.dataFileName, space - 1);
-  Text baseName = listBaseName(s.dataFileName);
-  s.listFileName = join(kTempDirectory, baseName);
-
-  console.clearScreen();
-  console.printText(join(kMakingBefore, baseName, kMakingAfter));
-  console.newLine();
 
   // Counters are wider than the rest of the system's integers, so that line
   // numbers past 32767 stay right. The question's values start empty for
@@ -74,17 +73,17 @@ ScreenId buildQuestionList(Program& p) {
   Text questionStartText;
   Text questionNumber;
 
-  p.lineReader.open(s.dataFileName);
-  p.listWriter.create(s.listFileName);
+  reader.open(dataFileName);
+  writer.create(listFileName);
   console.selectChannel(OutputChannel::listChannel);
-  console.printText(join(kHeader, s.dataFileName, kHeaderEnd));
+  console.printText(join(kHeader, dataFileName, kHeaderEnd));
   console.newLine();
 
   Text line;
   for (;;) {
-    p.endOfData.arm();
+    endOfData.arm();
     ++lineCounter;
-    if (!p.lineReader.nextLine(&line)) break;
+    if (!reader.nextLine(&line)) break;
     if (isMarker(line, 'Q')) {
       ++questionCount;
       questionStartText = formatInteger(lineCounter + 1);
@@ -116,8 +115,22 @@ ScreenId buildQuestionList(Program& p) {
   console.printText(join(kSummaryQuestions, formatInteger(questionCount), kSummaryLines,
                          formatInteger(lineCounter), kSummaryEnd));
   console.newLine();
-  p.lineReader.close();
-  p.listWriter.close();
+  reader.close();
+  writer.close();
+}
+
+ScreenId buildQuestionList(Program& p) {
+  static const Text kMakingBefore = Text::fromUtf8("   一覧ファイル(");
+  static const Text kMakingAfter = Text::fromUtf8(")を作成しています。");
+  RunState& s = p.state;
+  ListNames names = listNamesFor(s.dataFileName);
+  s.dataFileName = names.dataFileName;
+  s.listFileName = names.listFileName;
+  p.console.clearScreen();
+  p.console.printText(join(kMakingBefore, names.baseName, kMakingAfter));
+  p.console.newLine();
+  writeQuestionList(p.lineReader, p.listWriter, p.console, p.endOfData, s.dataFileName,
+                    s.listFileName);
   return ScreenId::ListViewer;
 }
 

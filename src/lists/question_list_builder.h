@@ -7,6 +7,10 @@
 
 namespace mondlst {
 
+class Console;
+class EndOfDataHandler;
+class LineReader;
+class ListWriter;
 class Program;
 
 /// The list file's name without its directory: the last component of
@@ -15,7 +19,26 @@ class Program;
 /// a component without "." gets ".csv".
 Text listBaseName(const Text& dataFileName);
 
-/// Builds the list file of `dataFileName` and enters the list viewer.
+/// The names of one list: the DATA file's name cut at its first space, the
+/// base name and "temp\" followed by the base name.
+struct ListNames {
+  Text dataFileName;
+  Text baseName;
+  Text listFileName;
+};
+ListNames listNamesFor(const Text& dataFileName);
+
+/// Writes the list file of one DATA file: reads it line by line and prints
+/// the header row, the question rows and the summary row on the list
+/// channel, whose bytes the list writer collects. Raises "F", "E" and "M";
+/// a failure after the list file was created leaves the earlier list file of
+/// that name as it was.
+void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
+                       EndOfDataHandler& endOfData, const Text& dataFileName,
+                       const Text& listFileName);
+
+/// The builder's screen: makes the names, shows what it is making, writes
+/// the list and enters the list viewer.
 ScreenId buildQuestionList(Program& p);
 
 }  // namespace mondlst
