@@ -116,17 +116,22 @@ Text parseTypedLine(std::string_view typed) {
     char quote = typed[0];
     char result[kLongestMadeText];
     size_t length = 0;
+    // Bytes past the longest made text are dropped, but the closing quote
+    // is still looked for.
+    auto keep = [&](char b) {
+      if (length < kLongestMadeText) result[length++] = b;
+    };
     for (size_t i = 1; i < typed.size(); ++i) {
       if (typed[i] == quote) {
         // Two quotes in a row stand for one and do not end the text.
         if (i + 1 < typed.size() && typed[i + 1] == quote) {
-          result[length++] = quote;
+          keep(quote);
           ++i;
           continue;
         }
         return Text::make(std::string_view(result, length));
       }
-      result[length++] = typed[i];
+      keep(typed[i]);
     }
     raiseFailure(FailureCode::Dollar);
   }
