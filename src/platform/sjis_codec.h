@@ -15,6 +15,17 @@ constexpr bool isLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+/// True for a byte that can follow a lead byte.
+constexpr bool isTrailByte(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+/// True for a byte that is a whole character by itself and shows: ASCII from
+/// 0x20 to 0x7E and the half-width katakana.
+constexpr bool isSingleByteCharacter(uint8_t b) {
+  return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+}
+
 /// The code point of one character: `code` is the byte of a single-byte
 /// character, or lead * 256 + trail. 0 when the code has no character.
 char32_t toUnicode(uint16_t code);

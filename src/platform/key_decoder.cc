@@ -1,0 +1,221 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/sjis_codec.h"
+
+namespace mondlst {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// Long enough for any key a terminal sends; the bytes past it are still
+// swallowed with the sequence, just not kept.
+constexpr size_t kLongestSequence = 16;
+
+// The one table of the sequences that stand for a key of ours; every other
+// complete sequence is swallowed as Key::otherSequence. Terminals spell the
+// same key differently: the arrows come as CSI or as SS3 (application cursor
+// mode), F3 as SS3 (xterm), "ESC [13~" (rxvt) or "ESC [[C" (the Linux
+// console).
+struct KnownSequence {
+  std::string_view bytes;
+  Key key;
+};
+constexpr KnownSequence kKnownSequences[] = {
+    {"\x1b[A", Key::up},    {"\x1bOA", Key::up},    {"\x1b[B", Key::down},
+    {"\x1bOB", Key::down},  {"\x1b[C", Key::right}, {"\x1bOC", Key::right},
+    {"\x1b[D", Key::left},  {"\x1bOD", Key::left},  {"\x1bOR", Key::f3},
+    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
+};
+
+// What direct console input gives for a key that has no bytes of its own.
+std::string directBytesOf(Key key) {
+  switch (key) {
+    case Key::backspace: return "\x08";
+    case Key::escape: return "\x1b";
+    case Key::up: return "\x0b";
+    case Key::down: return "\x0a";
+    case Key::right: return "\x0c";
+    case Key::left: return "\x08";
+    default: return std::string(1, '\0');
+  }
+}
+
+bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+// The number of bytes of the UTF-8 character that `lead` begins; 0 for a
+// byte that cannot begin one.
+size_t utf8LengthOf(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// True when `b` may follow `held` in a UTF-8 character. The second byte is
+// narrowed after some leads so that overlong forms and surrogates are
+// refused.
+bool continuesUtf8(std::string_view held, uint8_t b) {
+  uint8_t low = 0x80, high = 0xBF;
+  if (held.size() == 1) {
+    switch (static_cast<uint8_t>(held[0])) {
+      case 0xE0: low = 0xA0; break;
+      case 0xED: high = 0x9F; break;
+      case 0xF0: low = 0x90; break;
+      case 0xF4: high = 0x8F; break;
+      default: break;
+    }
+  }
+  return b >= low && b <= high;
+}
+
+}  // namespace
+
+void KeyDecoder::add(uint8_t byte) {
+  heldFor_ = std::chrono::milliseconds(0);
+  if (held_.empty()) {
+    start(byte);
+  } else if (held_[0] == kEsc) {
+    continueEscape(byte);
+  } else {
+    continueCharacter(byte);
+  }
+}
+
+void KeyDecoder::timeout(std::chrono::milliseconds elapsed) {
+  if (held_.empty()) return;
+  heldFor_ += elapsed;
+  if (heldFor_ >= kEscapeTimeout) settle();
+}
+
+void KeyDecoder::end() {
+  if (!held_.empty()) settle();
+}
+
+std::chrono::milliseconds KeyDecoder::timeLeft() const {
+  return std::max(std::chrono::milliseconds(0), kEscapeTimeout - heldFor_);
+}
+
+std::optional<KeyEvent> KeyDecoder::take() {
+  if (ready_.empty()) return std::nullopt;
+  KeyEvent event = std::move(ready_.front());
+  ready_.pop_front();
+  return event;
+}
+
+void KeyDecoder::start(uint8_t byte) {
+  if (byte == 0x1B) {
+    held_.assign(1, kEsc);
+    return;
+  }
+  // Terminals send 0x7F for Backspace, some 0x08 (Ctrl+H).
+  if (byte == 0x7F || byte == 0x08) return emit(Key::backspace, directBytesOf(Key::backspace));
+  if (byte < 0x20) return emit(Key::control, std::string(1, static_cast<char>(byte)));
+  if (byte < 0x80) return emit(Key::character, std::string(1, static_cast<char>(byte)));
+  if (encoding_ == TerminalEncoding::utf8) {
+    utf8Length_ = utf8LengthOf(byte);
+    if (utf8Length_ == 0) return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
+    held_.assign(1, static_cast<char>(byte));
+    return;
+  }
+  if (sjis::isLeadByte(byte)) {
+    held_.assign(1, static_cast<char>(byte));
+    return;
+  }
+  if (sjis::isSingleByteCharacter(byte)) {
+    return emit(Key::character, std::string(1, static_cast<char>(byte)));
+  }
+  emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
+}
+
+void KeyDecoder::continueEscape(uint8_t byte) {
+  if (held_.size() == 1) {
+    if (byte == '[' || byte == 'O') {
+      held_.push_back(static_cast<char>(byte));
+      return;
+    }
+    // Not a sequence: the Esc key, then whatever the byte is by itself.
+    held_.clear();
+    emit(Key::escape, directBytesOf(Key::escape));
+    return start(byte);
+  }
+  if (held_ == "\x1b[" && byte == '[') {
+    held_.push_back('[');
+    return;
+  }
+  // The Linux console's "ESC [ [" takes exactly one more byte.
+  bool linuxForm = held_.size() >= 3 && held_[1] == '[' && held_[2] == '[';
+  if (isFinalByte(byte)) {
+    if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
+    return finishSequence();
+  }
+  if (!linuxForm && byte >= 0x20 && byte <= 0x3F) {
+    if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
+    return;
+  }
+  giveUp(byte);
+}
+
+void KeyDecoder::continueCharacter(uint8_t byte) {
+  if (encoding_ == TerminalEncoding::utf8) {
+    if (!continuesUtf8(held_, byte)) return giveUp(byte);
+    held_.push_back(static_cast<char>(byte));
+    if (held_.size() == utf8Length_) finishUtf8();
+    return;
+  }
+  if (!sjis::isTrailByte(byte)) return giveUp(byte);
+  std::string bytes = held_ + static_cast<char>(byte);
+  held_.clear();
+  auto code = static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | byte);
+  if (sjis::toUnicode(code) == 0) {
+    return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
+  }
+  emit(Key::character, std::move(bytes));
+}
+
+void KeyDecoder::finishSequence() {
+  Key key = Key::otherSequence;
+  for (const KnownSequence& known : kKnownSequences) {
+    if (known.bytes == held_) key = known.key;
+  }
+  held_.clear();
+  emit(key, directBytesOf(key));
+}
+
+void KeyDecoder::finishUtf8() {
+  char32_t cp = static_cast<uint8_t>(held_[0]) & (0x7F >> held_.size());
+  for (size_t i = 1; i < held_.size(); ++i) {
+    cp = (cp << 6) | (static_cast<uint8_t>(held_[i]) & 0x3F);
+  }
+  held_.clear();
+  std::string bytes = sjis::fromUnicode(cp);
+  bool fits = bytes.size() == 2 ||
+              (bytes.size() == 1 && sjis::isSingleByteCharacter(static_cast<uint8_t>(bytes[0])));
+  if (!fits) return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
+  emit(Key::character, std::move(bytes));
+}
+
+void KeyDecoder::settle() {
+  Key key = held_ == "\x1b"   ? Key::escape
+            : held_[0] == kEsc ? Key::otherSequence
+                               : Key::unrepresentable;
+  held_.clear();
+  heldFor_ = std::chrono::milliseconds(0);
+  emit(key, directBytesOf(key));
+}
+
+void KeyDecoder::giveUp(uint8_t byte) {
+  // What was held is broken off by `byte`, which begins something new.
+  Key key = held_[0] == kEsc ? Key::otherSequence : Key::unrepresentable;
+  held_.clear();
+  emit(key, directBytesOf(key));
+  start(byte);
+}
+
+void KeyDecoder::emit(Key key, std::string bytes) {
+  ready_.push_back(KeyEvent{key, std::move(bytes)});
+}
+
+}  // namespace mondlst

@@ -1,0 +1,85 @@
+// Turns the bytes that a terminal sends for keys into keys.
+//
+// Pure: bytes come in through add(), the passing of time through timeout(),
+// and nothing here reads a clock or a file, so the Esc threshold can be
+// driven exactly.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/terminal_encoding.h"
+
+namespace mondlst {
+
+enum class Key {
+  character,        ///< a character that shows: ASCII or Shift-JIS
+  control,          ///< a control byte without a key of its own (CR, LF, Ctrl+K)
+  backspace,        ///< 0x7F or 0x08
+  escape,           ///< Esc on its own
+  up,
+  down,
+  right,
+  left,
+  f3,
+  otherSequence,    ///< any other escape sequence, swallowed whole
+  unrepresentable,  ///< a character that Shift-JIS cannot hold, or broken input
+};
+
+struct KeyEvent {
+  Key key;
+  /// What direct console input delivers for the key: the Shift-JIS bytes of
+  /// a character, the byte of a control, 0x0B/0x0A/0x0C/0x08 for the arrows,
+  /// 0x08 for Backspace, 0x1B for Esc, a single 0 for everything else.
+  std::string bytes;
+
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class KeyDecoder {
+ public:
+  /// How long a lone ESC waits for the rest of a sequence.
+  static constexpr std::chrono::milliseconds kEscapeTimeout{30};
+
+  /// `encoding` is what the terminal types: UTF-8 characters are converted
+  /// to Shift-JIS, Shift-JIS ones taken as they are.
+  explicit KeyDecoder(TerminalEncoding encoding) : encoding_(encoding) {}
+
+  /// Takes the next byte from the terminal.
+  void add(uint8_t byte);
+  /// Tells that `elapsed` has passed with no byte since the last call (or
+  /// the last byte). Once kEscapeTimeout has passed in all, a held ESC is
+  /// the Esc key and any other unfinished key is given up.
+  void timeout(std::chrono::milliseconds elapsed);
+  /// The input has ended: an unfinished key is settled as by a timeout.
+  void end();
+
+  /// True while bytes are held for a key that is not finished.
+  bool holding() const { return !held_.empty(); }
+  /// While holding, the time still to pass before timeout() settles the key.
+  std::chrono::milliseconds timeLeft() const;
+
+  /// The next finished key, oldest first, or nothing.
+  std::optional<KeyEvent> take();
+
+ private:
+  void start(uint8_t byte);
+  void continueEscape(uint8_t byte);
+  void continueCharacter(uint8_t byte);
+  void finishSequence();
+  void finishUtf8();
+  void settle();
+  void emit(Key key, std::string bytes);
+  void giveUp(uint8_t byte);
+
+  TerminalEncoding encoding_;
+  std::string held_;
+  size_t utf8Length_ = 0;  // bytes that the held UTF-8 character has in all
+  std::chrono::milliseconds heldFor_{0};
+  std::deque<KeyEvent> ready_;
+};
+
+}  // namespace mondlst
