@@ -1,0 +1,80 @@
+#include "platform/path_names.h"
+
+#include "platform/sjis_codec.h"
+
+namespace mondlst::paths {
+
+namespace {
+
+char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::optional<PathName> splitName(std::string_view name) {
+  PathName path;
+  if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
+    name.remove_prefix(2);
+    // "X:NAME" is relative to the current directory of drive X, which is
+    // ours.
+    path.fromRoot = !name.empty() && isSeparator(name[0]);
+  } else {
+    path.fromRoot = !name.empty() && isSeparator(name[0]);
+  }
+  std::string component;
+  auto endComponent = [&] {
+    if (!component.empty()) path.components.push_back(std::move(component));
+    component.clear();
+  };
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto b = static_cast<uint8_t>(name[i]);
+    if (b == 0) return std::nullopt;
+    if (isSeparator(name[i])) {
+      endComponent();
+      continue;
+    }
+    if (b < 0x80) {
+      component.push_back(name[i]);
+      continue;
+    }
+    char32_t cp = 0;
+    if (sjis::isLeadByte(b)) {
+      if (i + 1 == name.size() || !sjis::isTrailByte(static_cast<uint8_t>(name[i + 1]))) {
+        return std::nullopt;
+      }
+      cp = sjis::toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(name[++i])));
+    } else if (sjis::isSingleByteCharacter(b)) {
+      cp = sjis::toUnicode(b);
+    }
+    if (cp == 0) return std::nullopt;
+    sjis::appendUtf8(component, cp);
+  }
+  path.endsInSeparator = !name.empty() && isSeparator(name.back()) &&
+                         !path.components.empty();
+  endComponent();
+  return path;
+}
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> pickEntry(std::string_view name,
+                                     const std::vector<std::string>& entries) {
+  const std::string* best = nullptr;
+  for (const std::string& entry : entries) {
+    if (entry == name) return entry;
+    if (sameIgnoringAsciiCase(entry, name) && (best == nullptr || entry < *best)) best = &entry;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+}  // namespace mondlst::paths

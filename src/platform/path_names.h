@@ -1,0 +1,47 @@
+// File names as the program gives them, and how they meet the file tree.
+//
+// The program names files the way its own machine did: Shift-JIS bytes,
+// "\" or "/" between directories, maybe a drive prefix "X:", ASCII letters
+// in upper case. The file tree is UTF-8 and case-sensitive, so each
+// component is looked up whatever the case of its ASCII letters. This file
+// holds the rules; the directory walk is the platform's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mondlst::paths {
+
+struct PathName {
+  /// True for a name that starts at the root of the file tree: "\..." or
+  /// "X:\...".
+  bool fromRoot = false;
+  /// The components in UTF-8, "." and ".." among them; empty ones (from
+  /// doubled separators) are dropped.
+  std::vector<std::string> components;
+  /// True when the name ends in a separator, so it can only be a directory.
+  bool endsInSeparator = false;
+};
+
+/// Splits a Shift-JIS name into UTF-8 components. A 0x5C that is the second
+/// byte of a double-byte character belongs to it and separates nothing.
+/// "X:" without a separator after it stays in the current directory. Returns
+/// nothing for a name that does not convert (a lone lead byte, a code with
+/// no character, a NUL byte).
+std::optional<PathName> splitName(std::string_view sjisName);
+
+/// True when two names are the same but for the case of ASCII letters.
+/// Bytes of 0x80 and above compare exactly: in UTF-8 they never stand for
+/// ASCII.
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+/// The entry among `entries` (the names in a directory) that `name` means:
+/// the one spelled exactly so, or else the byte-wise smallest of those that
+/// differ only in case, so that the choice does not depend on the order of
+/// the directory. Nothing when there is none.
+std::optional<std::string> pickEntry(std::string_view name,
+                                     const std::vector<std::string>& entries);
+
+}  // namespace mondlst::paths
