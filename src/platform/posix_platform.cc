@@ -1,86 +1,770 @@
-// Interim POSIX platform: plain reads and writes, no terminal handling yet.
+// The platform over POSIX: the terminal, the keys and the files.
+//
+// Only the system calls and their glue live here; what the bytes mean is
+// decided by the pure pieces (KeyDecoder, LineEditor, Display, path_names).
+//
+// Escape sequences sent to the terminal, all of them on behalf of the
+// screens (Display passes them; nothing else is ever sent):
+//   ESC [2J          clear the screen.
+//   ESC [H           cursor to row 1, column 1; sent after every ESC [2J,
+//                    since today's terminals leave the cursor where it was.
+//   ESC [ r ; c H    cursor to row r, column c (1-based); a column past 80
+//                    is sent as 80, so frames stay closed on wider terminals.
+// Besides those, the echo of typed lines erases cells with BS SP BS, and a
+// CR LF puts the cursor on a fresh line at the end if it was left mid-line.
+// The terminal's own modes (keypad, alternate screen) are left alone, so
+// there is nothing to reset on the way out but the termios settings.
+//
+// Terminal settings while the program runs (stdin a terminal): no echo, no
+// canonical mode, Enter arrives as CR (ICRNL, INLCR, IGNCR cleared), no
+// XON/XOFF, no output processing (the program sends CR LF itself), ISIG
+// kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are undone on
+// every way out: terminate(), the destructor, the signals that end the
+// process, and Ctrl+Z, after which they are taken again on resuming.
+#include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/display.h"
+#include "platform/key_decoder.h"
+#include "platform/line_editor.h"
+#include "platform/path_names.h"
 #include "platform/platform.h"
-#include "platform/sjis_codec.h"
 
 namespace mondlst {
 namespace {
 
-class PosixPlatform : public Platform {
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+constexpr int kErrors = 2;
+
+// Output is written when this much is held, and before every wait for keys.
+constexpr size_t kOutputFlushSize = 64 * 1024;
+// Files are read in blocks of this size, however little the program asks.
+constexpr size_t kReadBlockSize = 64 * 1024;
+
+// ---------------------------------------------------------------------------
+// What the signal handlers see. Plain static storage, written before it is
+// published, so that a handler needs no lock and no allocation.
+
+// The undo steps, in the order in which the settings were changed.
+enum Step : sig_atomic_t { kSignalActions = 1, kTerminalMode = 2 };
+constexpr sig_atomic_t kMostSteps = 4;
+volatile sig_atomic_t g_steps[kMostSteps];
+volatile sig_atomic_t g_stepCount = 0;
+
+termios g_savedTerminal;  // as the terminal was before anything changed
+termios g_rawTerminal;
+
+volatile sig_atomic_t g_outputIsTerminal = 0;
+// The cursor was left mid-line by the output written so far.
+volatile sig_atomic_t g_midLine = 0;
+
+// The signals that end the process by default, and the ones of a fault.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+                                  SIGTRAP, SIGSYS};
+struct sigaction g_previousActions[NSIG];
+volatile sig_atomic_t g_installed[NSIG];
+volatile sig_atomic_t g_handleSuspend = 0;
+
+// The temporary files of created files not yet closed, by name.
+constexpr size_t kMostUnclosed = 64;
+std::atomic<char*> g_tempNames[kMostUnclosed];
+static_assert(std::atomic<char*>::is_always_lock_free);
+
+bool g_platformLives = false;
+
+void pushStep(Step step) {
+  if (g_stepCount >= kMostSteps) return;
+  g_steps[g_stepCount] = step;
+  g_stepCount = g_stepCount + 1;
+}
+
+void restoreSignalActions() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (g_installed[sig]) {
+      sigaction(sig, &g_previousActions[sig], nullptr);
+      g_installed[sig] = 0;
+    }
+  }
+}
+
+// Undoes every recorded change, the latest first. Safe in a signal handler.
+void undoSteps() {
+  while (g_stepCount > 0) {
+    sig_atomic_t i = g_stepCount - 1;
+    Step step = static_cast<Step>(g_steps[i]);
+    g_stepCount = i;
+    switch (step) {
+      case kTerminalMode:
+        // TCSAFLUSH drops the keys typed at the last screen, which would
+        // otherwise land in the shell.
+        tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+        break;
+      case kSignalActions:
+        restoreSignalActions();
+        break;
+    }
+  }
+}
+
+void unlinkTempFiles() {
+  for (auto& slot : g_tempNames) {
+    if (char* name = slot.load()) unlink(name);
+  }
+}
+
+void writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return;  // nowhere left to show it
+    }
+  }
+}
+
+void leaveTerminal() {
+  if (g_outputIsTerminal && g_midLine) writeAll(kOutput, "\r\n", 2);
+  undoSteps();
+}
+
+void installSignalActions();
+void enterRawMode();
+
+void handleSignal(int sig, siginfo_t* info, void*) {
+  int savedErrno = errno;
+  if (sig == SIGTSTP) {
+    // Stop with the terminal as the shell left it; on SIGCONT the stop ends
+    // here and the terminal is taken again.
+    undoSteps();
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigset_t before;
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, &before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    installSignalActions();
+    enterRawMode();
+    errno = savedErrno;
+    return;
+  }
+  leaveTerminal();
+  unlinkTempFiles();
+  // The previous action (the default one) is back. A fault of the program
+  // itself recurs on return and meets it there, with its own siginfo;
+  // anything else is raised again, to arrive once the handler returns.
+  bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) &&
+               info != nullptr && info->si_code > 0;
+  if (!fault) raise(sig);
+  errno = savedErrno;
+}
+
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+void installOne(int sig) {
+  struct sigaction previous;
+  if (sigaction(sig, nullptr, &previous) != 0) return;
+  // A signal ignored by whoever started us (nohup, a background job)
+  // stays ignored.
+  if (previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_sigaction = handleSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  action.sa_mask = handledSignals();
+  g_previousActions[sig] = previous;
+  g_installed[sig] = 1;
+  sigaction(sig, &action, nullptr);
+}
+
+void installSignalActions() {
+  pushStep(kSignalActions);
+  for (int sig : kEndingSignals) installOne(sig);
+  if (g_handleSuspend) installOne(SIGTSTP);
+}
+
+void enterRawMode() {
+  pushStep(kTerminalMode);
+  tcsetattr(kInput, TCSADRAIN, &g_rawTerminal);
+}
+
+// Keeps the signals of the handlers off while the temporary files change
+// hands, so that a handler never unlinks a name that is being renamed.
+class SignalsHeld {
  public:
-  void fastConsoleOutput(std::string_view bytes) override { out(sjis::toUtf8(bytes)); }
-  void directConsoleOutput(std::string_view bytes) override { out(std::string(bytes)); }
-  bool keyboardStatus(bool wait) override {
-    if (pending_ >= 0) return true;
-    unsigned char c;
-    if (!wait) {
-      pollfd p{0, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0) return false;
-    }
-    if (read(0, &c, 1) != 1) return false;
-    pending_ = c;
-    return true;
+  SignalsHeld() {
+    sigset_t set = handledSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
   }
-  std::optional<uint8_t> directConsoleInput() override {
-    if (!keyboardStatus(false)) return std::nullopt;
-    auto b = static_cast<uint8_t>(pending_);
-    pending_ = -1;
-    return b;
-  }
-  long bufferedKeyboardInput(char* buffer, size_t capacity) override {
-    size_t n = 0;
-    for (;;) {
-      if (!keyboardStatus(true)) return -1;
-      auto b = static_cast<char>(*directConsoleInput());
-      if (b == '\r' || b == '\n') break;
-      if (n < capacity) buffer[n++] = b;
-    }
-    return static_cast<long>(n);
-  }
-  bool openFile(std::string_view name, FileHandle* handle, std::string* err) override {
-    int fd = ::open(std::string(name).c_str(), O_RDONLY);
-    if (fd < 0) { *err = strerror(errno); return false; }
-    *handle = fd;
-    return true;
-  }
-  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override {
-    int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) { *err = strerror(errno); return false; }
-    *handle = fd;
-    return true;
-  }
-  long readFile(FileHandle h, char* buffer, size_t count, std::string* err) override {
-    ssize_t got = ::read(h, buffer, count);
-    if (got < 0) *err = strerror(errno);
-    return got;
-  }
-  bool writeFile(FileHandle h, const char* buffer, size_t count, std::string* err) override {
-    if (::write(h, buffer, count) != static_cast<ssize_t>(count)) { *err = strerror(errno); return false; }
-    return true;
-  }
-  bool closeFile(FileHandle h, std::string* err) override {
-    if (::close(h) != 0) { *err = strerror(errno); return false; }
-    return true;
-  }
-  void terminate(int status, std::string_view diagnostic) override {
-    if (!diagnostic.empty()) {
-      std::string line = sjis::toUtf8(diagnostic) + "\n";
-      (void)!::write(2, line.data(), line.size());
-    }
-    std::_Exit(status);
-  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
-  void out(const std::string& s) { (void)!::write(1, s.data(), s.size()); }
-  int pending_ = -1;
+  sigset_t before_;
 };
+
+int claimTempSlot(const std::string& name) {
+  for (size_t i = 0; i < kMostUnclosed; ++i) {
+    if (g_tempNames[i].load() == nullptr) {
+      g_tempNames[i].store(strdup(name.c_str()));
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void releaseTempSlot(int slot) {
+  if (slot >= 0) std::free(g_tempNames[slot].exchange(nullptr));
+}
+
+TerminalEncoding localeEncoding() {
+  // The locale is read once and put back, so that nothing else in the
+  // program runs under it.
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string before = current != nullptr ? current : "C";
+  TerminalEncoding encoding = TerminalEncoding::utf8;
+  if (setlocale(LC_CTYPE, "") != nullptr) encoding = terminalEncodingOf(nl_langinfo(CODESET));
+  setlocale(LC_CTYPE, before.c_str());
+  return encoding;
+}
+
+// ---------------------------------------------------------------------------
+// Names in the file tree.
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Finds `name` in `dir` ("" for the current directory) whatever the case of
+// its ASCII letters. Returns 0 and the entry's own spelling, or an errno.
+int lookUp(const std::string& dir, const std::string& name, std::string* found) {
+  if (name == "." || name == "..") {
+    *found = name;
+    return 0;
+  }
+  struct stat st;
+  if (lstat(joinPath(dir, name).c_str(), &st) == 0) {
+    *found = name;
+    return 0;
+  }
+  if (errno != ENOENT) return errno;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return errno;
+  std::vector<std::string> variants;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(d);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (paths::sameIgnoringAsciiCase(entry->d_name, name)) variants.emplace_back(entry->d_name);
+  }
+  closedir(d);
+  if (error != 0) return error;
+  std::optional<std::string> pick = paths::pickEntry(name, variants);
+  if (!pick) return ENOENT;
+  *found = *pick;
+  return 0;
+}
+
+// Walks the first `count` components of `path`; returns 0 and the path as
+// the file tree spells it, or an errno.
+int walk(const paths::PathName& path, size_t count, std::string* resolved) {
+  std::string dir = path.fromRoot ? "/" : "";
+  for (size_t i = 0; i < count; ++i) {
+    std::string found;
+    if (int error = lookUp(dir, path.components[i], &found)) return error;
+    dir = joinPath(dir, found);
+  }
+  *resolved = dir;
+  return 0;
+}
+
+bool fail(std::string* err, int error) {
+  *err = strerror(error);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform();
+  ~PosixPlatform() override;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  void fastConsoleOutput(std::string_view bytes) override;
+  void directConsoleOutput(std::string_view bytes) override;
+  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
+  std::optional<uint8_t> directConsoleInput() override;
+  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count,
+                 std::string* err) override;
+  bool closeFile(FileHandle handle, std::string* err) override;
+  [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+
+ private:
+  struct OpenFile {
+    bool created = false;
+    // Reading: a block of the file and the part of it not yet handed out.
+    std::vector<char> block;
+    size_t blockStart = 0, blockEnd = 0;
+    // Created: where it goes on closing, and where it is until then.
+    std::string target;
+    std::string tempName;
+    int slot = -1;
+    std::string failure;  // a write failed: the file is discarded
+  };
+
+  void flushOutput();
+  bool pumpKeys(bool wait);
+  void readKeys();
+  void passTime();
+  void collectKeys();
+  void endInput();
+  void dropSkippedLineFeed();
+  void discardCreated(OpenFile& file);
+  std::string tempNameBeside(const std::string& target);
+
+  TerminalEncoding encoding_;
+  bool terminal_ = false;
+  Display display_;
+  std::string output_;
+  KeyDecoder decoder_;
+  std::deque<KeyEvent> keys_;
+  size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
+  std::chrono::steady_clock::time_point timeMark_;
+  bool inputEnded_ = false;
+  bool skipLineFeed_ = false;
+  std::string lastLine_;
+  std::map<FileHandle, OpenFile> files_;
+  std::minstd_rand random_;
+};
+
+PosixPlatform::PosixPlatform()
+    : encoding_(localeEncoding()),
+      display_(encoding_),
+      decoder_(encoding_),
+      timeMark_(std::chrono::steady_clock::now()),
+      random_(std::random_device()()) {
+  if (g_platformLives) throw std::logic_error("a POSIX platform exists already");
+  g_platformLives = true;
+  g_outputIsTerminal = isatty(kOutput);
+  g_midLine = 0;
+  // The settings are saved once, before anything changes.
+  terminal_ = isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
+  if (terminal_) {
+    g_rawTerminal = g_savedTerminal;
+    g_rawTerminal.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
+    g_rawTerminal.c_oflag &= ~OPOST;
+    // IEXTEN off too, so that Ctrl+V and Ctrl+O arrive as keys.
+    g_rawTerminal.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+    g_rawTerminal.c_cc[VMIN] = 1;
+    g_rawTerminal.c_cc[VTIME] = 0;
+  }
+  g_handleSuspend = terminal_;
+  {
+    SignalsHeld held;
+    installSignalActions();
+    if (terminal_) enterRawMode();
+  }
+  if (terminal_) {
+    termios now;
+    if (tcgetattr(kInput, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
+      int error = errno;
+      undoSteps();
+      g_platformLives = false;
+      throw std::runtime_error(std::string("cannot set up the terminal: ") + strerror(error));
+    }
+  }
+}
+
+PosixPlatform::~PosixPlatform() {
+  flushOutput();
+  {
+    SignalsHeld held;
+    leaveTerminal();
+  }
+  for (auto& [handle, file] : files_) {
+    if (file.created) discardCreated(file);
+    close(handle);
+  }
+  g_platformLives = false;
+}
+
+// --- Console output --------------------------------------------------------
+
+void PosixPlatform::fastConsoleOutput(std::string_view bytes) {
+  display_.text(bytes, output_);
+  if (output_.size() >= kOutputFlushSize) flushOutput();
+}
+
+void PosixPlatform::directConsoleOutput(std::string_view bytes) {
+  display_.direct(bytes, output_);
+  if (output_.size() >= kOutputFlushSize) flushOutput();
+}
+
+void PosixPlatform::flushOutput() {
+  if (!output_.empty()) writeAll(kOutput, output_.data(), output_.size());
+  output_.clear();
+  g_midLine = !display_.atLineStart();
+}
+
+// --- Keys ------------------------------------------------------------------
+
+bool PosixPlatform::pumpKeys(bool wait) {
+  flushOutput();
+  // Without `wait`, one look at the input and no more.
+  for (bool first = true;; first = false) {
+    dropSkippedLineFeed();
+    if (!keys_.empty()) return true;
+    if (inputEnded_ || (!wait && !first)) return false;
+    int timeoutMs = -1;
+    if (!wait) {
+      timeoutMs = 0;
+    } else if (decoder_.holding()) {
+      timeoutMs = static_cast<int>(decoder_.timeLeft().count());
+    }
+    pollfd p{kInput, POLLIN, 0};
+    int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      endInput();
+    } else if (ready == 0) {
+      passTime();
+    } else {
+      readKeys();
+      passTime();
+    }
+  }
+}
+
+void PosixPlatform::readKeys() {
+  char bytes[4096];
+  ssize_t n = read(kInput, bytes, sizeof bytes);
+  if (n > 0) {
+    for (ssize_t i = 0; i < n; ++i) decoder_.add(static_cast<uint8_t>(bytes[i]));
+    timeMark_ = std::chrono::steady_clock::now();
+    collectKeys();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // End of a pipe, or EIO from a terminal that has hung up.
+    endInput();
+  }
+}
+
+void PosixPlatform::passTime() {
+  if (!decoder_.holding()) return;
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - timeMark_);
+  // The mark moves by whole milliseconds only, so no time is lost to
+  // rounding.
+  timeMark_ += elapsed;
+  decoder_.timeout(elapsed);
+  collectKeys();
+}
+
+void PosixPlatform::collectKeys() {
+  while (std::optional<KeyEvent> key = decoder_.take()) keys_.push_back(std::move(*key));
+}
+
+void PosixPlatform::endInput() {
+  decoder_.end();
+  collectKeys();
+  inputEnded_ = true;
+}
+
+void PosixPlatform::dropSkippedLineFeed() {
+  if (!skipLineFeed_ || keys_.empty()) return;
+  skipLineFeed_ = false;
+  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") keys_.pop_front();
+}
+
+std::optional<uint8_t> PosixPlatform::directConsoleInput() {
+  if (!pumpKeys(false)) return std::nullopt;
+  const KeyEvent& key = keys_.front();
+  auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
+  if (frontTaken_ == key.bytes.size()) {
+    keys_.pop_front();
+    frontTaken_ = 0;
+  }
+  return b;
+}
+
+long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
+  LineEditor editor(capacity, lastLine_, !terminal_);
+  for (;;) {
+    if (!pumpKeys(true)) return -1;
+    KeyEvent key = std::move(keys_.front());
+    keys_.pop_front();
+    // Half a character taken by direct input cannot be typed into a line.
+    bool partial = frontTaken_ > 0;
+    frontTaken_ = 0;
+    if (partial) continue;
+    bool done = editor.feed(key);
+    display_.text(editor.takeEcho(), output_);
+    if (done) {
+      // From a pipe, the LF of a CR LF is part of the same line end.
+      skipLineFeed_ = !terminal_ && key.bytes == "\r";
+      break;
+    }
+  }
+  lastLine_ = editor.line();
+  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
+  return static_cast<long>(lastLine_.size());
+}
+
+// --- Files -----------------------------------------------------------------
+
+bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::string* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, EILSEQ);
+  if (name.empty()) return fail(err, ENOENT);
+  std::string resolved;
+  if (int error = walk(*path, path->components.size(), &resolved)) return fail(err, error);
+  int fd = open(resolved.empty() ? "." : resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(err, errno);
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (path->endsInSeparator) {
+    error = ENOTDIR;
+  }
+  if (error != 0) {
+    close(fd);
+    return fail(err, error);
+  }
+  OpenFile& file = files_[fd];
+  file = OpenFile{};
+  file.block.resize(kReadBlockSize);
+  *handle = fd;
+  return true;
+}
+
+std::string PosixPlatform::tempNameBeside(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = dir + "." + base + ".";
+  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random_() % (sizeof kLetters - 1)]);
+  return name;
+}
+
+bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::string* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, EILSEQ);
+  if (name.empty()) return fail(err, ENOENT);
+  const std::vector<std::string>& parts = path->components;
+  if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
+    return fail(err, EISDIR);
+  }
+  std::string dir;
+  if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
+  // An existing file of the name in another case is the one replaced; a new
+  // one is spelled as given.
+  std::string found;
+  std::string target;
+  if (int error = lookUp(dir, parts.back(), &found); error == 0) {
+    target = joinPath(dir, found);
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(err, EISDIR);
+  } else if (error == ENOENT) {
+    target = joinPath(dir, parts.back());
+  } else {
+    return fail(err, error);
+  }
+  // An earlier create of the same file that was never closed is given up.
+  for (auto it = files_.begin(); it != files_.end();) {
+    if (it->second.created && it->second.target == target) {
+      discardCreated(it->second);
+      close(it->first);
+      it = files_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  OpenFile file;
+  file.created = true;
+  file.target = target;
+  int fd = -1;
+  {
+    SignalsHeld held;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      file.tempName = tempNameBeside(target);
+      // 0644 as for any new file, less what the umask takes away.
+      fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(err, errno);
+    file.slot = claimTempSlot(file.tempName);
+    if (file.slot < 0) {
+      unlink(file.tempName.c_str());
+      close(fd);
+      return fail(err, EMFILE);
+    }
+  }
+  files_[fd] = std::move(file);
+  *handle = fd;
+  return true;
+}
+
+void PosixPlatform::discardCreated(OpenFile& file) {
+  SignalsHeld held;
+  if (file.slot >= 0) unlink(file.tempName.c_str());
+  releaseTempSlot(file.slot);
+  file.slot = -1;
+}
+
+long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std::string* err) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || it->second.created) {
+    fail(err, EBADF);
+    return -1;
+  }
+  OpenFile& file = it->second;
+  // The whole count is served unless the file ends: the caller takes a
+  // short read for the end of the file.
+  size_t given = 0;
+  while (given < count) {
+    if (file.blockStart == file.blockEnd) {
+      ssize_t n = read(handle, file.block.data(), file.block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        fail(err, errno);
+        return -1;
+      }
+      if (n == 0) break;
+      file.blockStart = 0;
+      file.blockEnd = static_cast<size_t>(n);
+    }
+    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
+    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
+    file.blockStart += take;
+    given += take;
+  }
+  return static_cast<long>(given);
+}
+
+bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
+                              std::string* err) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.created) return fail(err, EBADF);
+  OpenFile& file = it->second;
+  if (!file.failure.empty()) {
+    *err = file.failure;
+    return false;
+  }
+  while (count > 0) {
+    ssize_t n = write(handle, buffer, count);
+    if (n > 0) {
+      buffer += n;
+      count -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A write that stores nothing and names no error has run out of room.
+    file.failure = strerror(n < 0 ? errno : ENOSPC);
+    // What was written is of no use now, and may fill the disk.
+    discardCreated(file);
+    *err = file.failure;
+    return false;
+  }
+  return true;
+}
+
+bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return fail(err, EBADF);
+  OpenFile file = std::move(it->second);
+  files_.erase(it);
+  if (!file.created) {
+    if (close(handle) != 0) return fail(err, errno);
+    return true;
+  }
+  int error = 0;
+  if (!file.failure.empty()) {
+    close(handle);
+    *err = file.failure;
+    return false;
+  }
+  if (close(handle) != 0) error = errno;
+  SignalsHeld held;
+  if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
+  if (error != 0) unlink(file.tempName.c_str());
+  releaseTempSlot(file.slot);
+  if (error != 0) return fail(err, error);
+  return true;
+}
+
+// --- The end ---------------------------------------------------------------
+
+void PosixPlatform::terminate(int status, std::string_view diagnostic) {
+  display_.finish(output_);
+  flushOutput();
+  {
+    SignalsHeld held;
+    leaveTerminal();
+    unlinkTempFiles();
+  }
+  if (!diagnostic.empty()) {
+    // The diagnostic is shown as the console shows text, controls and all.
+    Display shown(encoding_);
+    std::string line;
+    shown.text(diagnostic, line);
+    shown.finish(line);
+    line.push_back('\n');
+    writeAll(kErrors, line.data(), line.size());
+  }
+  _exit(status);
+}
 
 }  // namespace
 
