@@ -1,0 +1,321 @@
+// The POSIX platform's files on a real directory tree in a fresh temporary
+// directory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/forked_child.h"
+#include "platform/platform.h"
+
+namespace mondlst {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildEnd;
+using testing_support::exited;
+using testing_support::killedBy;
+using testing_support::runInChild;
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "mondlst-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    previousDir_ = fs::current_path();
+    fs::current_path(root_);
+    // Keys come from nowhere, however the tests were started, so that no
+    // terminal is touched.
+    savedStdin_ = dup(0);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+  }
+
+  void TearDown() override {
+    platform_.reset();
+    dup2(savedStdin_, 0);
+    close(savedStdin_);
+    fs::current_path(previousDir_);
+    fs::remove_all(root_);
+  }
+
+  Platform& platform() {
+    if (!platform_) platform_ = Platform::createPosix();
+    return *platform_;
+  }
+
+  static void put(const fs::path& path, const std::string& contents) {
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+  }
+
+  static std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // The whole file through the platform in the program's 128-byte reads, or
+  // "error: " and the reason.
+  std::string readThrough(std::string_view name) {
+    FileHandle handle;
+    std::string err;
+    if (!platform().openFile(name, &handle, &err)) return "error: " + err;
+    std::string contents;
+    char block[128];
+    long got;
+    while ((got = platform().readFile(handle, block, sizeof block, &err)) > 0) {
+      contents.append(block, static_cast<size_t>(got));
+    }
+    platform().closeFile(handle, &err);
+    if (got < 0) return "error: " + err;
+    return contents;
+  }
+
+  // Creates `name` and writes `contents`, leaving it open.
+  FileHandle createWith(Platform& p, std::string_view name, const std::string& contents) {
+    FileHandle handle = -1;
+    std::string err;
+    EXPECT_TRUE(p.createFile(name, &handle, &err)) << err;
+    EXPECT_TRUE(p.writeFile(handle, contents.data(), contents.size(), &err)) << err;
+    return handle;
+  }
+
+  fs::path root_;
+
+ private:
+  fs::path previousDir_;
+  int savedStdin_ = -1;
+  std::unique_ptr<Platform> platform_;
+};
+
+TEST_F(PosixFilesTest, FindsEachComponentWhateverItsCase) {
+  put("voc/Lesson1.dat", "lesson1");
+  put("voc/LESSON2.DAT", "exact");
+  put("voc/lesson2.dat", "lower");
+  put("voc/Mixed.txt", "upper M");
+  put("voc/mixed.TXT", "lower m");
+  put("表/ソ.dat", "sjis");
+  put("data/sub/x.dat", "deep");
+  // The root of the tree by its full name, in upper case and backslashes.
+  std::string fromRoot = "C:";
+  for (char c : root_.string()) {
+    fromRoot.push_back(c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  struct Row {
+    std::string name;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"VOC\\LESSON1.DAT", "lesson1"},
+      {"VOC/LESSON1.DAT", "lesson1"},
+      {"VOC\\LESSON2.DAT", "exact"},
+      {"VOC\\MIXED.TXT", "upper M"},
+      {"\x95\x5c\\\x83\x5c.DAT", "sjis"},
+      {"DATA\\SUB\\..\\..\\VOC\\.\\LESSON1.DAT", "lesson1"},
+      {"C:VOC\\LESSON1.DAT", "lesson1"},
+      {fromRoot + "\\VOC\\LESSON1.DAT", "lesson1"},
+      {"VOC\\MISSING.DAT", "error: No such file or directory"},
+      {"NOPE\\LESSON1.DAT", "error: No such file or directory"},
+      {"VOC", "error: Is a directory"},
+      {"C:\\", "error: Is a directory"},
+      {"VOC\\LESSON1.DAT\\X", std::string("error: ") + strerror(ENOTDIR)},
+      {"\x85\x40.DAT", std::string("error: ") + strerror(EILSEQ)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.name));
+    EXPECT_EQ(readThrough(row.name), row.expected);
+  }
+}
+
+// The read system calls of this process so far, or -1 when the system does
+// not count them.
+long readCallsSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return -1;
+}
+
+TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
+  // The program takes a short read for the end of the file, so a read must
+  // not stop at the end of a block; 1000 does not divide the block size.
+  std::string big;
+  for (int i = 0; i < 200003; ++i) big.push_back(static_cast<char>(i * 7 % 251));
+  put("BIG.DAT", big);
+  for (size_t size : {size_t{128}, size_t{1000}}) {
+    SCOPED_TRACE(size);
+    FileHandle handle;
+    std::string err;
+    ASSERT_TRUE(platform().openFile("BIG.DAT", &handle, &err)) << err;
+    std::string read;
+    std::vector<char> block(size);
+    long got;
+    while ((got = platform().readFile(handle, block.data(), size, &err)) == static_cast<long>(size)) {
+      read.append(block.data(), size);
+    }
+    ASSERT_GE(got, 0) << err;
+    read.append(block.data(), static_cast<size_t>(got));
+    EXPECT_EQ(got, static_cast<long>(big.size() % size));
+    EXPECT_EQ(read, big);
+    EXPECT_EQ(platform().readFile(handle, block.data(), size, &err), 0);
+    EXPECT_TRUE(platform().closeFile(handle, &err)) << err;
+  }
+}
+
+TEST_F(PosixFilesTest, SmallReadsAreServedFromLargeBlocks) {
+  put("BIG.DAT", std::string(1 << 20, 'x'));
+  long before = readCallsSoFar();
+  if (before < 0) GTEST_SKIP() << "no count of read calls in /proc/self/io";
+  EXPECT_EQ(readThrough("BIG.DAT").size(), size_t{1} << 20);
+  // 8192 reads of 128 bytes; a few dozen calls at most for 1 MiB.
+  EXPECT_LT(readCallsSoFar() - before, 100);
+}
+
+TEST_F(PosixFilesTest, CreatedFileIsSpelledAsGivenInTheDirectoryFound) {
+  fs::create_directory("temp");
+  FileHandle handle = createWith(platform(), "TEMP\\LESSON1.CSV", "a,b\r\n");
+  std::string err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LESSON1.CSV"});
+  EXPECT_EQ(contentsOf("temp/LESSON1.CSV"), "a,b\r\n");
+}
+
+TEST_F(PosixFilesTest, CreateReplacesTheFileOfTheNameInAnyCase) {
+  put("temp/lesson1.csv", "old");
+  FileHandle handle = createWith(platform(), "TEMP\\LESSON1.CSV", "new");
+  std::string err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"lesson1.csv"});
+  EXPECT_EQ(contentsOf("temp/lesson1.csv"), "new");
+}
+
+TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
+  put("temp/LIST.CSV", "earlier");
+  FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "later");
+  EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
+  EXPECT_EQ(namesIn("temp").size(), 2u);
+  std::string err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
+  EXPECT_EQ(contentsOf("temp/LIST.CSV"), "later");
+}
+
+TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
+  struct Row {
+    const char* way;
+    std::function<void(Platform&)> end;
+    ChildEnd expected;
+  };
+  const Row rows[] = {
+      {"terminate(0)", [](Platform& p) { p.terminate(0, {}); }, exited(0)},
+      {"terminate(255)", [](Platform& p) { p.terminate(255, {}); }, exited(255)},
+      {"SIGTERM", [](Platform&) { raise(SIGTERM); }, killedBy(SIGTERM)},
+      {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
+      {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
+      {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.way);
+    put("temp/LIST.CSV", "earlier");
+    ChildEnd end = runInChild([&] {
+      std::unique_ptr<Platform> p = Platform::createPosix();
+      createWith(*p, "TEMP\\LIST.CSV", "partial");
+      if (namesIn("temp").size() != 2) return 90;  // no temporary file to discard
+      row.end(*p);
+      return 91;
+    });
+    EXPECT_EQ(end, row.expected);
+    EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
+    EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
+  }
+}
+
+TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {
+  put("temp/sub/x.csv", "");
+  struct Row {
+    std::string name;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"NOPE\\LIST.CSV", "No such file or directory"},
+      {"TEMP", "Is a directory"},
+      {"TEMP\\SUB", "Is a directory"},
+      {"TEMP\\", "Is a directory"},
+      {"TEMP\\SUB\\X.CSV\\Y.CSV", strerror(ENOTDIR)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.name));
+    FileHandle handle;
+    std::string err;
+    EXPECT_FALSE(platform().createFile(row.name, &handle, &err));
+    EXPECT_EQ(err, row.expected);
+  }
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"sub"});
+}
+
+TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
+  put("temp/BIG.CSV", "earlier");
+  // A file size limit makes the second write store part of its bytes and
+  // then fail, as a full disk would.
+  ChildEnd end = runInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::unique_ptr<Platform> p = Platform::createPosix();
+    FileHandle handle;
+    std::string err;
+    std::string block(600, 'x');
+    if (!p->createFile("TEMP\\BIG.CSV", &handle, &err)) return 90;
+    if (!p->writeFile(handle, block.data(), block.size(), &err)) return 91;
+    if (p->writeFile(handle, block.data(), block.size(), &err)) return 92;
+    if (err != strerror(EFBIG)) return 93;
+    if (p->closeFile(handle, &err)) return 94;
+    if (err != strerror(EFBIG)) return 95;
+    return 0;
+  });
+  EXPECT_EQ(end, exited(0));
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"BIG.CSV"});
+  EXPECT_EQ(contentsOf("temp/BIG.CSV"), "earlier");
+}
+
+TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {
+  fs::create_directory("temp");
+  mode_t before = umask(027);
+  FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "x");
+  umask(before);
+  std::string err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  struct stat st;
+  ASSERT_EQ(stat("temp/LIST.CSV", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace mondlst
