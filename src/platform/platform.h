@@ -75,8 +75,11 @@ class Platform {
   [[noreturn]] virtual void terminate(int status,
                                       std::string_view diagnostic) = 0;
 
-  /// The platform of this machine, with the terminal taken over. Defined in
-  /// the implementation file that the build picks.
+  /// The platform of this machine, with the terminal taken over when stdin
+  /// is one (a process whose stdin is not a terminal changes no terminal
+  /// settings). One at a time; the terminal is given back by terminate() or
+  /// by destroying it. Defined in the implementation file that the build
+  /// picks.
   static std::unique_ptr<Platform> createPosix();
 };
 
