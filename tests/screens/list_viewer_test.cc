@@ -126,7 +126,9 @@ TEST_F(Viewer, RepeatPromptLeadsByTheWayTheFileWasChosen) {
     takeScreen();
     EXPECT_EQ(enter(ScreenId::RepeatPrompt), c.next);
     EXPECT_EQ(takeScreen(), prompt + c.after);
-    if (c.next == ScreenId::ExitConfirmationKeeping) EXPECT_EQ(program.state.returnScreen, 3);
+    if (c.next == ScreenId::ExitConfirmationKeeping) {
+      EXPECT_EQ(program.state.returnScreen, 3);
+    }
   }
 }
 

@@ -1,0 +1,226 @@
+// Whole runs on a terminal along both roads: lists built from real files,
+// shown page by page, and what is left on disk.
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "terminal_harness.h"
+
+namespace mondlst::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string toSjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> listDir(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A DATA file of `n` questions, four lines each, and the list mondlst makes
+// of it.
+struct Notebook {
+  std::string data;
+  std::string rows;
+};
+Notebook notebook(int n) {
+  Notebook b;
+  for (int i = 1; i <= n; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    b.data += std::string("Q#") + number + "#\r\nword " + std::to_string(i) + "\r\nA#" + number +
+              "#\r\n" + toSjis("単語") + "\r\n";
+    b.rows += " " + std::to_string(4 * i - 2) + ", " + std::to_string(4 * i) + "," + number +
+              ", word " + std::to_string(i) + "\r\n";
+  }
+  return b;
+}
+
+std::string listOf(const std::string& name, const Notebook& b, int n) {
+  return toSjis("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n" + b.rows +
+         toSjis(",,, 以上 問題数= " + std::to_string(n) + "問、 総行数= " +
+                std::to_string(4 * n + 1) + "行。") +
+         "\r\n";
+}
+
+const char* kMore = "続きがあります。何かキーを押して下さい。";
+const char* kAnother = "他のDATAファイルの問題一覧も作成しますか？";
+
+TEST(Lists, TypedNameTwoListsPagedAndQuit) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  Notebook book = notebook(15);  // 17 list lines: a page of 11 and the rest
+  writeFile(dir.path() / "Lesson1.dat", book.data);
+  fs::create_directory(dir.path() / "voc");
+  writeFile(dir.path() / "voc" / "LESSON2.DAT", book.data);
+
+  Terminal t(dir.path());
+  ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
+  t.send("n");
+  ASSERT_TRUE(t.waitForText("FileName="));
+  t.send("lesson1.dat\r");
+  ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
+  // The first page: the reading message, 11 list lines, the pause.
+  EXPECT_EQ(t.row(0), "   一覧ファイルを読み込んでいます。");
+  EXPECT_EQ(t.row(2), " 2, 4,0001, word 1");
+  EXPECT_EQ(t.row(11), " 38, 40,0010, word 10");
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();
+  t.send("y");
+  ASSERT_TRUE(t.waitForText("FileName="));
+  // A drive without a separator is the current directory; "/" separates too.
+  t.send("C:voc/Lesson2.DAT\r");
+  ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
+  t.send("x");
+  ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();
+  t.send("n");
+  ASSERT_TRUE(t.waitForText("よろしいですか"));
+  t.send("y");
+  EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
+  EXPECT_TRUE(t.settingsRestored());
+
+  // Each list under the name the screen showed, and nothing half-written.
+  EXPECT_EQ(listDir(dir.path() / "temp"), (std::vector<std::string>{"Lesson2.csv", "lesson1.csv"}));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "lesson1.csv"), listOf("lesson1.dat", book, 15));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "Lesson2.csv"), listOf("C:voc/Lesson2.DAT", book, 15));
+}
+
+TEST(Lists, FailingBuildLeavesTheEarlierListAndEndsWith255) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    bool makeTemp;
+  } cases[] = {
+      {"no temp directory", "a.dat\r", false},
+      {"a name that cannot be opened", "missing.dat\r", true},
+      {"a directory as the name", "voc\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "a.dat", notebook(3).data);
+    fs::create_directory(dir.path() / "voc");
+    if (c.makeTemp) {
+      fs::create_directory(dir.path() / "temp");
+      writeFile(dir.path() / "temp" / "a.csv", "earlier\r\n");
+    }
+    Terminal t(dir.path());
+    ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
+    t.send("n");
+    ASSERT_TRUE(t.waitForText("FileName="));
+    t.send(c.typed);
+    ASSERT_TRUE(t.waitForText("エラーが発生しましたので")) << t.screenDump();
+    t.send("k");
+    EXPECT_EQ(t.waitForExit(), ExitResult::exited(255));
+    EXPECT_TRUE(t.settingsRestored());
+    EXPECT_NE(t.transcript().find("mondlst: F error"), std::string::npos);
+    if (c.makeTemp) {
+      EXPECT_EQ(listDir(dir.path() / "temp"), std::vector<std::string>{"a.csv"});
+      EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), "earlier\r\n");
+    }
+  }
+}
+
+TEST(Lists, IndexRoadChooseByDigitPageWithArrowsTwoLists) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "TEMP");
+  fs::create_directory(dir.path() / "words");
+  Notebook book = notebook(2);
+  writeFile(dir.path() / "ANIMALS.DAT", book.data);
+  writeFile(dir.path() / "words" / "Colours.dat", book.data);
+  std::string index = toSjis("; 単語帳\r\nDATA file index\r\nscreen lines =  6\r\n") +
+                      "#0001 ANIMALS.DAT  " + toSjis("動物の名前") + "\r\n" +
+                      "#0002 NONE.DAT  missing\r\n" + "L0003  W003 " +
+                      std::string("words\\colours.dat").append(42 - 17, ' ') + toSjis("色") +
+                      "\r\n";
+  writeFile(dir.path() / "Index.Dat", index);
+
+  Terminal t(dir.path());
+  ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
+  t.send("\x1b[A");  // the up arrow: use index.dat
+  ASSERT_TRUE(t.waitForText("ファイル番号")) << t.screenDump();
+  // Two rows a page: the frame closes in column 79, the label at its cells.
+  EXPECT_EQ(t.cellAt(1, 79), "*");
+  EXPECT_EQ(t.cellAt(2, 79), "*");
+  EXPECT_EQ(t.cellAt(4, 79), "*");
+  EXPECT_EQ(t.columnOf(1, "動物の名前"), 23);
+  // A narrow arrow is followed by a blank, so that it fills its two cells.
+  EXPECT_EQ(t.columnOf(3, "↓ /N=次の行へ"), 41);
+  EXPECT_EQ(t.cursor(), (CursorPos{4, 18}));
+  t.send("1");
+  // Six screen lines make pages of three list lines.
+  ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();
+  t.send("\r");
+  ASSERT_TRUE(t.waitForText("ファイル番号"));
+  t.send("\x1b[B");  // a row down: entries 2 and 3
+  ASSERT_TRUE(t.waitUntil([&] { return t.row(2).find("W003") != std::string::npos; })) << t.screenDump();
+  EXPECT_EQ(t.columnOf(2, "色"), 2 + 8 + 42 + 6);
+  t.send("2");
+  ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();
+  t.send("\x1b");
+  ASSERT_TRUE(t.waitForText("よろしいですか"));
+  t.send("Y");
+  EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
+  EXPECT_TRUE(t.settingsRestored());
+  EXPECT_EQ(readFile(dir.path() / "TEMP" / "ANIMALS.csv"), listOf("ANIMALS.DAT", book, 2));
+  EXPECT_EQ(readFile(dir.path() / "TEMP" / "colours.csv"), listOf("words\\colours.dat", book, 2));
+}
+
+TEST(Lists, NoIndexFileThenTypingAJapaneseName) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "季節.dat", notebook(1).data);
+  Terminal t(dir.path());
+  ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
+  t.send("y");
+  ASSERT_TRUE(t.waitForText("FileName=")) << t.screenDump();
+  EXPECT_EQ(t.row(0), "   INDEXファイルを読み込んでいます。");
+  EXPECT_EQ(t.row(1), "F error INDEXファイルが見つかりません。");
+  EXPECT_EQ(t.row(5), "FileName= ?");
+  EXPECT_EQ(t.cursor(), (CursorPos{5, 12}));
+  t.send("季節.dat\r");
+  ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();
+  t.send("n");
+  ASSERT_TRUE(t.waitForText("よろしいですか"));
+  t.send("\x1b");
+  EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "季節.csv"), listOf(toSjis("季節.dat"), notebook(1), 1));
+}
+
+}  // namespace
+}  // namespace mondlst::e2e
