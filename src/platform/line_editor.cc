@@ -39,6 +39,9 @@ bool LineEditor::feed(const KeyEvent& key) {
       break;
     case Key::up:
     case Key::f3: {
+      // With no line typed yet there is nothing to bring back, and what is
+      // being typed stays.
+      if (template_.empty()) break;
       eraseAll();
       std::string_view rest = template_;
       while (!rest.empty()) {

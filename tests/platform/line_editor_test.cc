@@ -69,7 +69,8 @@ TEST(LineEditorTest, EscClearsAndTheTemplateReplaces) {
       {.keys = "\x1bOR\r", .line = "OLD", .echo = "OLD\r"},
       {.keys = "\x1b[A\x7f\r", .line = sj("あ"), .echo = sj("あい") + "\b\b  \b\b\r",
        .templateLine = sj("あい")},
-      {.keys = "\x1b[A\r", .line = "", .echo = "\r", .templateLine = ""},
+      // With no line typed before, Up keeps what is being typed.
+      {.keys = "ab\x1b[A\r", .line = "ab", .echo = "ab\r", .templateLine = ""},
   });
 }
 
