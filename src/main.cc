@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 
 #include "platform/platform.h"
 #include "screens/program.h"
@@ -10,7 +11,13 @@ int main(int argc, char**) {
                stderr);
     return 2;
   }
-  std::unique_ptr<mondlst::Platform> platform = mondlst::Platform::createPosix();
+  std::unique_ptr<mondlst::Platform> platform;
+  try {
+    platform = mondlst::Platform::createPosix();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mondlst: %s\n", e.what());
+    return 1;
+  }
   mondlst::Program program(*platform);
   program.run();
 }

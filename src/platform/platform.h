@@ -75,12 +75,17 @@ class Platform {
   [[noreturn]] virtual void terminate(int status,
                                       std::string_view diagnostic) = 0;
 
-  /// The platform of this machine, with the terminal taken over when stdin
-  /// is one (a process whose stdin is not a terminal changes no terminal
-  /// settings). One at a time; the terminal is given back by terminate() or
-  /// by destroying it. Defined in the implementation file that the build
-  /// picks.
-  static std::unique_ptr<Platform> createPosix();
+  /// Whether the platform takes the terminal over.
+  enum class Terminal { take, leave };
+
+  /// The platform of this machine. With Terminal::take, the terminal is
+  /// taken over when stdin is one (a process whose stdin is not a terminal
+  /// changes no terminal settings); Terminal::leave never touches it, for
+  /// programs that only use the files. One at a time; the terminal is given
+  /// back by terminate() or by destroying it. Throws std::runtime_error when
+  /// the terminal cannot be set up. Defined in the implementation file that
+  /// the build picks.
+  static std::unique_ptr<Platform> createPosix(Terminal terminal = Terminal::take);
 };
 
 }  // namespace mondlst

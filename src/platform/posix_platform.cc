@@ -61,6 +61,8 @@ constexpr int kErrors = 2;
 constexpr size_t kOutputFlushSize = 64 * 1024;
 // Files are read in blocks of this size, however little the program asks.
 constexpr size_t kReadBlockSize = 64 * 1024;
+// Created files are written in blocks of this size, and the rest at closing.
+constexpr size_t kWriteBlockSize = 64 * 1024;
 
 // ---------------------------------------------------------------------------
 // What the signal handlers see. Plain static storage, written before it is
@@ -329,7 +331,7 @@ bool fail(std::string* err, int error) {
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform();
+  explicit PosixPlatform(bool takeTerminal);
   ~PosixPlatform() override;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
@@ -358,6 +360,8 @@ class PosixPlatform : public Platform {
     std::string tempName;
     int slot = -1;
     std::string failure;  // a write failed: the file is discarded
+    // Written blocks not yet handed to the system.
+    std::vector<char> pending;
   };
 
   void flushOutput();
@@ -368,6 +372,7 @@ class PosixPlatform : public Platform {
   void endInput();
   void dropSkippedLineFeed();
   void discardCreated(OpenFile& file);
+  bool writePending(FileHandle handle, OpenFile& file, std::string* err);
   std::string tempNameBeside(const std::string& target);
 
   TerminalEncoding encoding_;
@@ -385,7 +390,7 @@ class PosixPlatform : public Platform {
   std::minstd_rand random_;
 };
 
-PosixPlatform::PosixPlatform()
+PosixPlatform::PosixPlatform(bool takeTerminal)
     : encoding_(localeEncoding()),
       display_(encoding_),
       decoder_(encoding_),
@@ -396,7 +401,7 @@ PosixPlatform::PosixPlatform()
   g_outputIsTerminal = isatty(kOutput);
   g_midLine = 0;
   // The settings are saved once, before anything changes.
-  terminal_ = isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
+  terminal_ = takeTerminal && isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
   if (terminal_) {
     g_rawTerminal = g_savedTerminal;
     g_rawTerminal.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
@@ -702,10 +707,19 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
     *err = file.failure;
     return false;
   }
+  // The program writes small blocks; the system gets large ones.
+  file.pending.insert(file.pending.end(), buffer, buffer + count);
+  if (file.pending.size() >= kWriteBlockSize) return writePending(handle, file, err);
+  return true;
+}
+
+bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
+  const char* data = file.pending.data();
+  size_t count = file.pending.size();
   while (count > 0) {
-    ssize_t n = write(handle, buffer, count);
+    ssize_t n = write(handle, data, count);
     if (n > 0) {
-      buffer += n;
+      data += n;
       count -= static_cast<size_t>(n);
       continue;
     }
@@ -714,9 +728,11 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
     file.failure = strerror(n < 0 ? errno : ENOSPC);
     // What was written is of no use now, and may fill the disk.
     discardCreated(file);
+    file.pending.clear();
     *err = file.failure;
     return false;
   }
+  file.pending.clear();
   return true;
 }
 
@@ -730,6 +746,10 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
     return true;
   }
   int error = 0;
+  if (file.failure.empty() && !file.pending.empty()) {
+    std::string ignored;
+    writePending(handle, file, &ignored);
+  }
   if (!file.failure.empty()) {
     close(handle);
     *err = file.failure;
@@ -768,6 +788,8 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 
 }  // namespace
 
-std::unique_ptr<Platform> Platform::createPosix() { return std::make_unique<PosixPlatform>(); }
+std::unique_ptr<Platform> Platform::createPosix(Terminal terminal) {
+  return std::make_unique<PosixPlatform>(terminal == Terminal::take);
+}
 
 }  // namespace mondlst

@@ -282,27 +282,34 @@ TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {
 
 TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
   put("temp/BIG.CSV", "earlier");
-  // A file size limit makes the second write store part of its bytes and
-  // then fail, as a full disk would.
-  ChildEnd end = runInChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::unique_ptr<Platform> p = Platform::createPosix();
-    FileHandle handle;
-    std::string err;
-    std::string block(600, 'x');
-    if (!p->createFile("TEMP\\BIG.CSV", &handle, &err)) return 90;
-    if (!p->writeFile(handle, block.data(), block.size(), &err)) return 91;
-    if (p->writeFile(handle, block.data(), block.size(), &err)) return 92;
-    if (err != strerror(EFBIG)) return 93;
-    if (p->closeFile(handle, &err)) return 94;
-    if (err != strerror(EFBIG)) return 95;
-    return 0;
-  });
-  EXPECT_EQ(end, exited(0));
-  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"BIG.CSV"});
-  EXPECT_EQ(contentsOf("temp/BIG.CSV"), "earlier");
+  // A file size limit makes a write store part of its bytes and then fail,
+  // as a full disk would. Small writes are collected, so the failure shows
+  // at the write that hands the system a large block, or at the close.
+  for (size_t blocks : {2u, 1000u}) {
+    SCOPED_TRACE(blocks);
+    ChildEnd end = runInChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::unique_ptr<Platform> p = Platform::createPosix();
+      FileHandle handle;
+      std::string err;
+      std::string block(600, 'x');
+      if (!p->createFile("TEMP\\BIG.CSV", &handle, &err)) return 90;
+      size_t failedAt = 0;
+      for (size_t i = 1; i <= blocks && failedAt == 0; ++i) {
+        if (!p->writeFile(handle, block.data(), block.size(), &err)) failedAt = i;
+      }
+      if (blocks > 1000 / 600 + 64 * 1024 / 600 && failedAt == 0) return 91;
+      if (failedAt != 0 && err != strerror(EFBIG)) return 93;
+      if (p->closeFile(handle, &err)) return 94;
+      if (err != strerror(EFBIG)) return 95;
+      return 0;
+    });
+    EXPECT_EQ(end, exited(0));
+    EXPECT_EQ(namesIn("temp"), std::set<std::string>{"BIG.CSV"});
+    EXPECT_EQ(contentsOf("temp/BIG.CSV"), "earlier");
+  }
 }
 
 TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {

@@ -1,0 +1,129 @@
+// mondlst-batch: the question lists of many DATA files at once, for scripts.
+// Each list is the one the interactive program writes for the same name.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "lists/question_list_builder.h"
+#include "platform/platform.h"
+#include "platform/sjis_codec.h"
+#include "text/failure.h"
+#include "text/line_reader.h"
+#include "text/list_writer.h"
+
+namespace {
+
+using namespace mondlst;
+
+constexpr const char* kUsage =
+    "usage: mondlst-batch FILE...\n"
+    "Writes the question list of each DATA file to temp/<base name>.csv under the\n"
+    "current directory, as mondlst does, and prints the name of each list written.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every list was written, 1 when any file failed, 2 for a\n"
+    "usage error.\n";
+
+void say(std::FILE* stream, const std::string& line) {
+  std::fputs(line.c_str(), stream);
+  std::fputc('\n', stream);
+}
+
+// The reason of a failure as one line for the error stream.
+std::string reasonOf(const Failure& failure, const std::string& listName) {
+  const std::string& detail = failure.detail();
+  if (failure.code() == FailureCode::F && detail.rfind("cannot create", 0) == 0 &&
+      detail.find("No such file or directory") != std::string::npos) {
+    return "cannot write " + listName +
+           ": there is no temp directory here (make it with: mkdir temp)";
+  }
+  if (!detail.empty()) return sjis::toUtf8(detail);
+  return std::string(1, static_cast<char>(failure.code())) + " error";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  for (; first < argc; ++first) {
+    std::string_view arg = argv[first];
+    if (arg == "--") {
+      ++first;
+      break;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      say(stdout, "mondlst-batch 1.10");
+      return 0;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      say(stderr, "mondlst-batch: unknown option " + std::string(arg));
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    break;
+  }
+  if (first >= argc) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  std::unique_ptr<Platform> platform;
+  try {
+    platform = Platform::createPosix(Platform::Terminal::leave);
+  } catch (const std::exception& e) {
+    say(stderr, std::string("mondlst-batch: ") + e.what());
+    return 1;
+  }
+  EndOfDataHandler endOfData;
+  ListWriter writer(*platform);
+  LineReader reader(*platform, endOfData);
+  Console console(*platform, writer);
+  console.setLineWidth(OutputChannel::listChannel, 200);
+
+  int status = 0;
+  for (int i = first; i < argc; ++i) {
+    std::string given = argv[i];
+    auto fail = [&](const std::string& reason) {
+      say(stderr, "mondlst-batch: " + given + ": " + reason);
+      status = 1;
+    };
+    // Names come as the shell gives them; the list shows them in Shift-JIS.
+    std::string name = sjis::fromUtf8(given);
+    if (sjis::toUtf8(name) != given) {
+      fail("the name has characters that Shift-JIS cannot hold");
+      continue;
+    }
+    if (name.empty() || name.size() > 127 || name.find('\0') != std::string::npos) {
+      fail("a DATA file's name takes 1 to 127 bytes");
+      continue;
+    }
+    textSpace().releaseAll();
+    ListNames names = listNamesFor(Text::make(name));
+    std::string listName = "temp/" + sjis::toUtf8(names.baseName.view());
+    try {
+      writeQuestionList(reader, writer, console, endOfData, names.dataFileName,
+                        names.listFileName);
+      say(stdout, listName);
+    } catch (const Failure& failure) {
+      std::string reason = reasonOf(failure, listName);
+      if (names.dataFileName.size() != name.size()) {
+        reason += " (a name is taken up to its first space)";
+      }
+      fail(reason);
+      // A list that failed is never closed, so its earlier file stays.
+      endOfData.disarm();
+    }
+  }
+  std::fflush(stdout);
+  platform->terminate(status, {});
+}
