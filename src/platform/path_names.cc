@@ -29,10 +29,14 @@ std::optional<PathName> splitName(std::string_view name) {
     if (!component.empty()) path.components.push_back(std::move(component));
     component.clear();
   };
+  // The last byte of the name may be the second byte of a character, which
+  // can be 0x5C, so only the walk from the start tells a separator.
+  bool lastIsSeparator = false;
   for (size_t i = 0; i < name.size(); ++i) {
     auto b = static_cast<uint8_t>(name[i]);
     if (b == 0) return std::nullopt;
-    if (isSeparator(name[i])) {
+    lastIsSeparator = isSeparator(name[i]);
+    if (lastIsSeparator) {
       endComponent();
       continue;
     }
@@ -52,8 +56,7 @@ std::optional<PathName> splitName(std::string_view name) {
     if (cp == 0) return std::nullopt;
     sjis::appendUtf8(component, cp);
   }
-  path.endsInSeparator = !name.empty() && isSeparator(name.back()) &&
-                         !path.components.empty();
+  path.endsInSeparator = lastIsSeparator && !path.components.empty();
   endComponent();
   return path;
 }

@@ -31,6 +31,9 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
       // 0x5C as the second byte of ソ and 表 is no separator.
       {"\x83\x5c\\\x95\x5c.DAT", false, {"ソ", "表.DAT"}},
       {"\xb1\xdd.DAT", false, {"ｱﾝ.DAT"}},
+      // A name that ends in such a character still names a file.
+      {"WORDS\\\x95\x5c", false, {"WORDS", "表"}},
+      {"C\x95\x5c\x89\x5c" "C:\\V\\\x83\x83\\\\\x95\x5c", false, {"C表噂C:", "V", "ャ", "表"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.name));
