@@ -35,9 +35,15 @@ int main(int argc, char** argv) {
   for (long long q = 1; static_cast<long long>(out.size()) < target; ++q) {
     std::snprintf(number, sizeof number, "%04lld", q % 10000);
     size_t pick = random() % english.size();
-    out += "Q#" + std::string(number) + "#\r\n" + english[pick] + "\r\n";
-    if (random() % 3 == 0) out += "(" + english[(pick + 5) % english.size()] + ")\r\n";
-    out += "A#" + std::string(number) + "#\r\n" + japanese[pick] + "\r\n";
+    // A question of one to three lines, an answer of one or two and a note:
+    // about 200 bytes, as in the notebooks people keep.
+    out += "Q#" + std::string(number) + "#\r\n" + english[pick] + ", " +
+           english[(pick + 7) % english.size()] + "\r\n";
+    for (unsigned extra = random() % 3; extra > 0; --extra) {
+      out += "(" + english[(pick + extra) % english.size()] + ")\r\n";
+    }
+    out += "A#" + std::string(number) + "#\r\n" + japanese[pick] + japanese[(pick + 1) % japanese.size()] +
+           "\r\n";
     if (random() % 2 == 0) out += note + japanese[(pick + 3) % japanese.size()] + "\r\n";
     out += "\r\n";
   }

@@ -1,6 +1,8 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "text/list_writer.h"
@@ -17,6 +19,22 @@ void appendNumber(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// Whether any byte is below 0x20, eight bytes at a time.
+bool hasControlByte(std::string_view bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) return true;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<uint8_t>(bytes[i]) < 0x20) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Console::Console(Platform& platform, ListWriter& listWriter)
@@ -31,19 +49,37 @@ void Console::putByte(uint8_t byte) {
   write(current_, std::string_view(&c, 1));
 }
 
-void Console::printText(const Text& text) {
-  std::string_view bytes = text.view();
+void Console::printText(std::string_view bytes) {
   write(current_, bytes.substr(0, std::min(bytes.size(), kLongestPrint)));
 }
 
-void Console::newLine() { write(current_, "\r\n"); }
+void Console::newLine() {
+  // CR sets the count to 0 and LF leaves it; neither is printable.
+  deliver(current_, "\r\n");
+  of(current_).column = 0;
+}
 
 void Console::printOnConsole(const Text& text) {
   write(OutputChannel::consoleChannel, text.view());
 }
 
+void Console::deliver(OutputChannel channel, std::string_view bytes) {
+  if (channel == OutputChannel::consoleChannel) {
+    platform_.fastConsoleOutput(bytes);
+  } else {
+    listWriter_.writeBytes(bytes);
+  }
+}
+
 void Console::write(OutputChannel channel, std::string_view bytes) {
   Channel& ch = of(channel);
+  // Printable bytes that do not fill the line advance the count by their
+  // number at once: the usual row goes out in one piece.
+  if (ch.column + static_cast<int>(bytes.size()) < ch.width && !hasControlByte(bytes)) {
+    ch.column += static_cast<int>(bytes.size());
+    if (!bytes.empty()) deliver(channel, bytes);
+    return;
+  }
   std::string& out = scratch_;
   out.clear();
   size_t i = 0;
@@ -73,12 +109,7 @@ void Console::write(OutputChannel channel, std::string_view bytes) {
     }
     ++i;
   }
-  if (out.empty()) return;
-  if (channel == OutputChannel::consoleChannel) {
-    platform_.fastConsoleOutput(out);
-  } else {
-    listWriter_.writeBytes(out);
-  }
+  if (!out.empty()) deliver(channel, out);
 }
 
 void Console::clearScreen() {

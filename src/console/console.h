@@ -28,7 +28,9 @@ class Console {
   /// Writes one byte on the current channel.
   void putByte(uint8_t byte);
   /// Writes the bytes of `text` on the current channel (at most 16,383).
-  void printText(const Text& text);
+  void printText(const Text& text) { printText(text.view()); }
+  /// The same for bytes that are not held as a text.
+  void printText(std::string_view bytes);
   /// Writes CR LF on the current channel.
   void newLine();
   /// Writes on the console channel whatever the current channel.
@@ -56,6 +58,7 @@ class Console {
     return c == OutputChannel::consoleChannel ? console_ : list_;
   }
   void write(OutputChannel channel, std::string_view bytes);
+  void deliver(OutputChannel channel, std::string_view bytes);
 
   Platform& platform_;
   ListWriter& listWriter_;

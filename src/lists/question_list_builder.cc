@@ -1,6 +1,8 @@
 #include "lists/question_list_builder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "console/console.h"
 #include "platform/sjis_codec.h"
@@ -11,9 +13,15 @@ namespace mondlst {
 
 namespace {
 
-bool isMarker(const Text& line, char kind) {
-  std::string_view b = line.view();
-  return b.size() >= 2 && b[0] == kind && b[1] == '#' && b.back() == '#';
+bool isMarker(std::string_view line, char kind) {
+  return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
+}
+
+// Copies in 16-byte pieces, which the compiler turns into a few moves: the
+// rows and texts here are short, and a call per copy would cost more than
+// the copy. Both sides must have room up to the next multiple of 16.
+void copyInChunks(char* to, const char* from, size_t count) {
+  for (size_t i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
 }  // namespace
@@ -52,11 +60,42 @@ ListNames listNamesFor(const Text& dataFileName) {
   return names;
 }
 
+namespace {
+
+// A text of the builder that grows and is emptied line after line. It holds
+// what a made text would (at most the longest made text), without making
+// one for every line of a large file.
+class Accumulator {
+ public:
+  void clear() { length_ = 0; }
+  /// `bytes` must be readable up to 16 bytes past its end (see
+  /// copyInChunks): the reader's lines are.
+  void append(std::string_view bytes) {
+    size_t take = std::min(bytes.size(), kLongestMadeText - length_);
+    copyInChunks(bytes_ + length_, bytes.data(), take);
+    length_ += take;
+  }
+  void append(char byte) {
+    if (length_ < kLongestMadeText) bytes_[length_++] = byte;
+  }
+  void appendInteger(int32_t v) {
+    char digits[16];
+    append(std::string_view(digits, formatIntegerTo(digits, v)));
+  }
+  std::string_view view() const { return std::string_view(bytes_, length_); }
+  size_t size() const { return length_; }
+
+ private:
+  static constexpr size_t kSlack = 16;
+  char bytes_[kLongestMadeText + kSlack];
+  size_t length_ = 0;
+};
+
+}  // namespace
+
 void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
                        const Text& listFileName) {
-  static const Text kSpace = Text::constant(" ");
-  static const Text kComma = Text::constant(",");
   static const Text kHeader = Text::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=");
   static const Text kHeaderEnd = Text::constant(")");
   static const Text kSummaryQuestions = Text::fromUtf8(",,, 以上 問題数=");
@@ -69,9 +108,10 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   int32_t lineCounter = 0;
   int32_t questionCount = 0;
   bool inQuestion = false;
-  Text questionText;
-  Text questionStartText;
-  Text questionNumber;
+  Accumulator questionText;
+  Accumulator questionStartText;
+  Accumulator questionNumber;
+  Accumulator row;
 
   reader.open(dataFileName);
   writer.create(listFileName);
@@ -79,36 +119,43 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   console.printText(join(kHeader, dataFileName, kHeaderEnd));
   console.newLine();
 
-  Text line;
+  std::string_view line;
   for (;;) {
     endOfData.arm();
     ++lineCounter;
-    if (!reader.nextLine(&line)) break;
+    if (!reader.nextLineView(&line)) break;
     if (isMarker(line, 'Q')) {
       ++questionCount;
-      questionStartText = formatInteger(lineCounter + 1);
-      questionNumber = textMid(line, 3, 4);
+      questionStartText.clear();
+      questionStartText.appendInteger(lineCounter + 1);
+      questionNumber.clear();
+      questionNumber.append(line.substr(2, 4));
       inQuestion = true;
       continue;
     }
     bool answer = isMarker(line, 'A');
     if (inQuestion && !answer) {
-      questionText = join(questionText, kSpace, line);
+      questionText.append(' ');
+      questionText.append(line);
       // The text stops growing at the first line that takes it past 75
       // bytes; only its first 72 bytes can reach a row anyway.
-      if (textLength(questionText) > 75) inQuestion = false;
+      if (questionText.size() > 75) inQuestion = false;
       continue;
     }
     if (!answer) continue;
     inQuestion = false;
-    Text answerStartText = formatInteger(lineCounter + 1);
-    Text row = textLeft(join(questionStartText, kComma, answerStartText, kComma,
-                             questionNumber, kComma, textLeft(questionText, 74)),
-                        77);
+    row.clear();
+    row.append(questionStartText.view());
+    row.append(',');
+    row.appendInteger(lineCounter + 1);
+    row.append(',');
+    row.append(questionNumber.view());
+    row.append(',');
+    row.append(questionText.view().substr(0, 74));
     console.selectChannel(OutputChannel::listChannel);
-    console.printText(row);
+    console.printText(row.view().substr(0, 77));
     console.newLine();
-    questionText = Text();
+    questionText.clear();
   }
 
   console.selectChannel(OutputChannel::listChannel);

@@ -1,8 +1,12 @@
 // The reader of text files, line by line, in blocks of 128 bytes.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "text/failure.h"
@@ -31,21 +35,59 @@ class LineReader {
   /// when a read fails and "M" when the text space is full.
   bool nextLine(Text* line);
 
+  /// As nextLine, but gives the line as bytes that stay valid until the next
+  /// call, and makes no text: for loops that look at every line and keep few.
+  /// The bytes may be read up to 16 bytes past the line's end.
+  bool nextLineView(std::string_view* line) {
+    // The usual line ends inside the block that holds its start: found from
+    // the block's mark of line ends, it is given where it lies.
+    size_t word = ends_[0] != 0 ? 0 : 1;
+    uint64_t bits = ends_[word];
+    if (bits != 0) {
+      size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      char c = block_[end];
+      if (c == '\n' || (c == '\r' && end + 1 < valid_)) {
+        ends_[word] = bits & (bits - 1);
+        size_t start = pos_;
+        pos_ = end + 1;
+        if (c == '\r' && block_[pos_] == '\n') dropEnd(pos_++);
+        *line = std::string_view(block_ + start, std::min(end - start, kLongestLine));
+        return true;
+      }
+    }
+    return nextLineAcrossBlocks(line);
+  }
+
   /// Closes the file held, if any.
   void close();
 
   bool isOpen() const { return open_; }
 
  private:
+  bool nextLineAcrossBlocks(std::string_view* line);
   bool refill();  // false when the data has ended
   bool endOfData();
+  void dropEnd(size_t at) { ends_[at / 64] &= ~(uint64_t{1} << (at % 64)); }
+  /// The first line end not yet taken, or valid_.
+  size_t firstEnd() const {
+    if (ends_[0] != 0) return static_cast<size_t>(std::countr_zero(ends_[0]));
+    if (ends_[1] != 0) return 64 + static_cast<size_t>(std::countr_zero(ends_[1]));
+    return valid_;
+  }
 
   Platform& platform_;
   EndOfDataHandler& endOfData_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;
-  char block_[kBlockSize];
+
+  // Both buffers have room past their bytes, so that a line given from them
+  // may be copied in whole 16-byte pieces.
+  char block_[kBlockSize + 16];
+  // Where the block holds CR, LF or 0x00 not yet taken, one bit a byte:
+  // found once per block, so that a line costs no test per byte.
+  uint64_t ends_[kBlockSize / 64] = {0, 0};
+  char gathered_[kLongestLine + 16];  // a line that runs across blocks
   size_t valid_ = 0;
   size_t pos_ = 0;
   bool lastBlock_ = false;  // a short block came: nothing follows it

@@ -25,7 +25,7 @@ void ListWriter::create(const Text& name) {
   name_ = std::string(name.view());
 }
 
-void ListWriter::writeBytes(std::string_view bytes) {
+void ListWriter::writeAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t take = std::min(bytes.size(), kBlockSize - held_);
     std::memcpy(block_ + held_, bytes.data(), take);

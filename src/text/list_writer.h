@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,15 @@ class ListWriter {
   /// Raises "F".
   void create(const Text& name);
   /// Takes bytes; each full block is written at once. Raises "F".
-  void writeBytes(std::string_view bytes);
+  void writeBytes(std::string_view bytes) {
+    // Most pieces fit in the block being filled.
+    if (held_ + bytes.size() < kBlockSize) {
+      std::memcpy(block_ + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    writeAcrossBlocks(bytes);
+  }
   void writeByte(char byte) { writeBytes(std::string_view(&byte, 1)); }
   /// Writes what is still held and closes the file. Raises "F".
   void close();
@@ -29,6 +38,7 @@ class ListWriter {
   bool isOpen() const { return open_; }
 
  private:
+  void writeAcrossBlocks(std::string_view bytes);
   void writeBlock(size_t count);
 
   Platform& platform_;

@@ -95,19 +95,37 @@ int16_t parseInteger(const Text& t) {
   return static_cast<int16_t>(value);
 }
 
-Text formatInteger(int32_t v) {
-  char buffer[12];
-  size_t length = 0;
-  buffer[length++] = v < 0 ? '-' : ' ';
+size_t formatIntegerTo(char* out, int32_t v) {
+  // Two digits at a time from a table: the builder formats two numbers for
+  // every row of a list.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  out[0] = v < 0 ? '-' : ' ';
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   char digits[10];
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (n > 0) buffer[length++] = digits[--n];
-  return Text::make(std::string_view(buffer, length));
+  char* p = digits + sizeof digits;
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * magnitude, 2);
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  size_t count = static_cast<size_t>(digits + sizeof digits - p);
+  std::memcpy(out + 1, p, count);
+  return count + 1;
+}
+
+Text formatInteger(int32_t v) {
+  char buffer[12];
+  return Text::make(std::string_view(buffer, formatIntegerTo(buffer, v)));
 }
 
 void releaseAllTexts() { textSpace().releaseAll(); }

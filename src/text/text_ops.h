@@ -2,6 +2,7 @@
 // 1-based and any cut may split a double-byte character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -44,6 +45,10 @@ int16_t parseInteger(const Text& t);
 
 /// A sign position (space or "-") and the decimal digits. Raises "M".
 Text formatInteger(int32_t v);
+
+/// The bytes of formatInteger(v), written to `out` (room for 12); returns
+/// their count. Makes no text.
+size_t formatIntegerTo(char* out, int32_t v);
 
 /// Gives the whole text space back at once.
 void releaseAllTexts();
