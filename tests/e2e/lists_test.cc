@@ -1,78 +1,16 @@
 // Whole runs on a terminal along both roads: lists built from real files,
 // shown page by page, and what is left on disk.
-#include <iconv.h>
-
-#include <algorithm>
-#include <cstdio>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "e2e_files.h"
 #include "terminal_harness.h"
 
 namespace mondlst::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string toSjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> listDir(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A DATA file of `n` questions, four lines each, and the list mondlst makes
-// of it.
-struct Notebook {
-  std::string data;
-  std::string rows;
-};
-Notebook notebook(int n) {
-  Notebook b;
-  for (int i = 1; i <= n; ++i) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04d", i);
-    b.data += std::string("Q#") + number + "#\r\nword " + std::to_string(i) + "\r\nA#" + number +
-              "#\r\n" + toSjis("単語") + "\r\n";
-    b.rows += " " + std::to_string(4 * i - 2) + ", " + std::to_string(4 * i) + "," + number +
-              ", word " + std::to_string(i) + "\r\n";
-  }
-  return b;
-}
-
-std::string listOf(const std::string& name, const Notebook& b, int n) {
-  return toSjis("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n" + b.rows +
-         toSjis(",,, 以上 問題数= " + std::to_string(n) + "問、 総行数= " +
-                std::to_string(4 * n + 1) + "行。") +
-         "\r\n";
-}
 
 const char* kMore = "続きがあります。何かキーを押して下さい。";
 const char* kAnother = "他のDATAファイルの問題一覧も作成しますか？";
@@ -111,9 +49,9 @@ TEST(Lists, TypedNameTwoListsPagedAndQuit) {
   EXPECT_TRUE(t.settingsRestored());
 
   // Each list under the name the screen showed, and nothing half-written.
-  EXPECT_EQ(listDir(dir.path() / "temp"), (std::vector<std::string>{"Lesson2.csv", "lesson1.csv"}));
-  EXPECT_EQ(readFile(dir.path() / "temp" / "lesson1.csv"), listOf("lesson1.dat", book, 15));
-  EXPECT_EQ(readFile(dir.path() / "temp" / "Lesson2.csv"), listOf("C:voc/Lesson2.DAT", book, 15));
+  EXPECT_EQ(namesIn(dir.path() / "temp"), (std::vector<std::string>{"Lesson2.csv", "lesson1.csv"}));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "lesson1.csv"), listOf("lesson1.dat", book));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "Lesson2.csv"), listOf("C:voc/Lesson2.DAT", book));
 }
 
 TEST(Lists, FailingBuildLeavesTheEarlierListAndEndsWith255) {
@@ -146,7 +84,7 @@ TEST(Lists, FailingBuildLeavesTheEarlierListAndEndsWith255) {
     EXPECT_TRUE(t.settingsRestored());
     EXPECT_NE(t.transcript().find("mondlst: F error"), std::string::npos);
     if (c.makeTemp) {
-      EXPECT_EQ(listDir(dir.path() / "temp"), std::vector<std::string>{"a.csv"});
+      EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"a.csv"});
       EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), "earlier\r\n");
     }
   }
@@ -197,8 +135,8 @@ TEST(Lists, IndexRoadChooseByDigitPageWithArrowsTwoLists) {
   t.send("Y");
   EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
   EXPECT_TRUE(t.settingsRestored());
-  EXPECT_EQ(readFile(dir.path() / "TEMP" / "ANIMALS.csv"), listOf("ANIMALS.DAT", book, 2));
-  EXPECT_EQ(readFile(dir.path() / "TEMP" / "colours.csv"), listOf("words\\colours.dat", book, 2));
+  EXPECT_EQ(readFile(dir.path() / "TEMP" / "ANIMALS.csv"), listOf("ANIMALS.DAT", book));
+  EXPECT_EQ(readFile(dir.path() / "TEMP" / "colours.csv"), listOf("words\\colours.dat", book));
 }
 
 TEST(Lists, NoIndexFileThenTypingAJapaneseName) {
@@ -219,7 +157,7 @@ TEST(Lists, NoIndexFileThenTypingAJapaneseName) {
   ASSERT_TRUE(t.waitForText("よろしいですか"));
   t.send("\x1b");
   EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
-  EXPECT_EQ(readFile(dir.path() / "temp" / "季節.csv"), listOf(toSjis("季節.dat"), notebook(1), 1));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "季節.csv"), listOf(toSjis("季節.dat"), notebook(1)));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_files.h"
+#include "piped_run.h"
 #include "terminal_harness.h"
 
 extern char** environ;
@@ -170,74 +171,6 @@ TEST(Signals, WindowResizedMidRunDoesNoHarm) {
   }
 }
 
-// A run of the real program whose input is a pipe that holds `input` and
-// then ends, as in `printf ... | mondlst`.
-struct PipedRun {
-  bool ended = false;  // false: killed at the deadline
-  int status = -1;     // the exit status, or -1 if a signal ended it
-  std::string errors;  // everything on the error stream
-};
-
-PipedRun runWithPipedInput(const fs::path& workDir, const std::string& input) {
-  TempDir outDir;
-  const fs::path errPath = outDir.path() / "stderr";
-  int in[2];
-  if (pipe(in) != 0) throw std::runtime_error("pipe");
-  // The input is in the pipe before the program starts, so writing it can
-  // neither block nor meet a reader that has gone.
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    throw std::runtime_error("write to the pipe");
-  }
-  std::string program = MONDLST_BINARY;
-  std::string dir = workDir.string();
-  std::string err = errPath.string();
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view v(*e);
-    if (!v.starts_with("LANG=") && !v.starts_with("LC_")) envStrings.emplace_back(v);
-  }
-  envStrings.emplace_back("LANG=C.UTF-8");
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    // A session of its own: no controlling terminal to take over.
-    setsid();
-    int null = open("/dev/null", O_WRONLY);
-    int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (chdir(dir.c_str()) != 0 || null < 0 || errFd < 0) _exit(126);
-    dup2(in[0], 0);
-    dup2(null, 1);
-    dup2(errFd, 2);
-    close(in[0]);
-    close(in[1]);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(in[1]);
-  PipedRun run;
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return run;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  run.ended = true;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.errors = readFile(errPath);
-  return run;
-}
-
 TEST(InputThatEnds, EndsWithOneAtAnyWaitButTheFatalScreenKeeps255) {
   struct Case {
     const char* what;
@@ -257,7 +190,7 @@ TEST(InputThatEnds, EndsWithOneAtAnyWaitButTheFatalScreenKeeps255) {
     TempDir dir;
     fs::create_directory(dir.path() / "temp");
     Tree before = treeOf(dir.path());
-    PipedRun run = runWithPipedInput(dir.path(), c.input);
+    PipedRun run = runPiped({MONDLST_BINARY}, dir.path(), c.input);
     ASSERT_TRUE(run.ended) << "still running at the deadline";
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);

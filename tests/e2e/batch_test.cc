@@ -1,0 +1,111 @@
+// mondlst-batch against the interactive program: the same list for the same
+// name, and the exit statuses that scripts rely on.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_files.h"
+#include "piped_run.h"
+
+namespace mondlst::e2e {
+namespace {
+
+// A DATA file that takes the builder through its odd corners: a question
+// cut at 77 bytes, one left open into the next, an answer with none open,
+// Japanese text, a lone CR and a last line without a line end.
+std::string awkwardNotebook() {
+  return "LESSON\r\nQ#0001#\r\n" + toSjis("りんごとみかんとぶどうとももとなしとかきといちごとすいか") +
+         "\r\nand a long English line that takes the text well past the cut\r\nA#0001#\r\n"
+         "Q#0002#\r\nopen\rQ#0003#\r\nthree\nA#0003#\r\nA#9#\r\nQ#0004#\r\nlast";
+}
+
+TEST(Batch, WritesTheListTheProgramWritesForTheSameName) {
+  struct Case {
+    std::string name;  // as typed and as given on the command line
+    std::string list;  // the list file under temp/
+  } cases[] = {
+      {"lesson.dat", "lesson.csv"},
+      {"voc/Words.DAT", "Words.csv"},
+      {"C:voc\\words.dat", "words.csv"},
+      {"季節.dat", "季節.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir.path() / "temp");
+    fs::create_directory(dir.path() / "voc");
+    writeFile(dir.path() / "lesson.dat", awkwardNotebook());
+    writeFile(dir.path() / "voc" / "Words.DAT", awkwardNotebook() + "\r\n");
+    writeFile(dir.path() / "季節.dat", notebook(3).data);
+
+    // The interactive road: the name typed, the list shown, no other, quit.
+    PipedRun interactive = runPiped({MONDLST_BINARY}, dir.path(), "n" + c.name + "\r" + "ny");
+    ASSERT_TRUE(interactive.ended);
+    ASSERT_EQ(interactive.status, 0) << interactive.errors;
+    std::string expected = readFile(dir.path() / "temp" / c.list);
+    ASSERT_FALSE(expected.empty());
+    fs::remove(dir.path() / "temp" / c.list);
+
+    PipedRun batch = runPiped({MONDLST_BATCH_BINARY, c.name}, dir.path(), "");
+    ASSERT_TRUE(batch.ended);
+    EXPECT_EQ(batch.status, 0) << batch.errors;
+    EXPECT_EQ(batch.output, "temp/" + c.list + "\n");
+    EXPECT_EQ(batch.errors, "");
+    EXPECT_EQ(readFile(dir.path() / "temp" / c.list), expected);
+  }
+}
+
+TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "a.dat", notebook(2).data);
+  writeFile(dir.path() / "b.dat", "Q#0009#\r\nleft open\r\n");
+  writeFile(dir.path() / "c.dat", "A#1#\r\n");
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a.dat", "missing.dat", "b.dat", "c.dat"},
+                          dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "temp/a.csv\ntemp/b.csv\ntemp/c.csv\n");
+  EXPECT_EQ(run.errors,
+            "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n");
+  EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", notebook(2)));
+  // The question left open in b.dat does not reach c.dat's row.
+  EXPECT_EQ(readFile(dir.path() / "temp" / "c.csv"),
+            toSjis("問題文開始,解答文開始,問題番号,問題文 (DATAfile=c.dat)\r\n, 2,,\r\n"
+                   ",,, 以上 問題数= 0問、 総行数= 2行。\r\n"));
+}
+
+TEST(Batch, MissingTempAndUsageErrors) {
+  TempDir dir;
+  writeFile(dir.path() / "a.dat", notebook(1).data);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;     // exactly, or
+    std::string errorPart;  // a part of the error stream
+  } cases[] = {
+      {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
+      {{}, 2, "", "usage: mondlst-batch FILE..."},
+      {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
+      {{"--version"}, 0, "mondlst-batch 1.10\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+    std::vector<std::string> argv = {MONDLST_BATCH_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    PipedRun run = runPiped(argv, dir.path(), "");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_NE(run.errors.find(c.errorPart), std::string::npos) << run.errors;
+  }
+  PipedRun help = runPiped({MONDLST_BATCH_BINARY, "--help"}, dir.path(), "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: mondlst-batch FILE..."), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "temp"));
+}
+
+}  // namespace
+}  // namespace mondlst::e2e
