@@ -387,6 +387,22 @@ class PosixPlatform : public Platform {
   bool skipLineFeed_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
+  // The file of the last read or write: the program moves a file in small
+  // blocks, one after the other, so the look-up is mostly this one.
+  FileHandle recentHandle_ = -1;
+  OpenFile* recentFile_ = nullptr;
+  OpenFile* findFile(FileHandle handle) {
+    if (handle == recentHandle_ && recentFile_ != nullptr) return recentFile_;
+    auto it = files_.find(handle);
+    if (it == files_.end()) return nullptr;
+    recentHandle_ = handle;
+    recentFile_ = &it->second;
+    return recentFile_;
+  }
+  void forgetRecentFile() {
+    recentHandle_ = -1;
+    recentFile_ = nullptr;
+  }
   std::minstd_rand random_;
 };
 
@@ -585,6 +601,7 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::str
     close(fd);
     return fail(err, error);
   }
+  forgetRecentFile();
   OpenFile& file = files_[fd];
   file = OpenFile{};
   file.block.resize(kReadBlockSize);
@@ -631,6 +648,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::s
     if (it->second.created && it->second.target == target) {
       discardCreated(it->second);
       close(it->first);
+      forgetRecentFile();
       it = files_.erase(it);
     } else {
       ++it;
@@ -656,6 +674,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::s
       return fail(err, EMFILE);
     }
   }
+  forgetRecentFile();
   files_[fd] = std::move(file);
   *handle = fd;
   return true;
@@ -669,12 +688,12 @@ void PosixPlatform::discardCreated(OpenFile& file) {
 }
 
 long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std::string* err) {
-  auto it = files_.find(handle);
-  if (it == files_.end() || it->second.created) {
+  OpenFile* found = findFile(handle);
+  if (found == nullptr || found->created) {
     fail(err, EBADF);
     return -1;
   }
-  OpenFile& file = it->second;
+  OpenFile& file = *found;
   // The whole count is served unless the file ends: the caller takes a
   // short read for the end of the file.
   size_t given = 0;
@@ -700,9 +719,9 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                               std::string* err) {
-  auto it = files_.find(handle);
-  if (it == files_.end() || !it->second.created) return fail(err, EBADF);
-  OpenFile& file = it->second;
+  OpenFile* found = findFile(handle);
+  if (found == nullptr || !found->created) return fail(err, EBADF);
+  OpenFile& file = *found;
   if (!file.failure.empty()) {
     *err = file.failure;
     return false;
@@ -740,6 +759,7 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
   auto it = files_.find(handle);
   if (it == files_.end()) return fail(err, EBADF);
   OpenFile file = std::move(it->second);
+  forgetRecentFile();
   files_.erase(it);
   if (!file.created) {
     if (close(handle) != 0) return fail(err, errno);
