@@ -164,6 +164,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(keys == expected);
   for (const KeyEvent& key : keys) checkKey(key);
 
+  // No byte that is a key by itself is ever swallowed: each control byte is
+  // its own key, each 0x08 and 0x7F a Backspace, and each ESC begins one key.
+  // A character key of one byte stands for that byte in the input, except
+  // that U+00A5 and U+203E typed in UTF-8 become 0x5C and 0x7E, and the
+  // half-width katakana typed in UTF-8 are bytes that were never typed.
+  size_t typed[256] = {}, got[256] = {}, escapes = 0, backspaces = 0;
+  for (size_t at = 1; at < size;) {
+    size_t count = (data[at++] & 0x0F) + 1;
+    for (; count > 0 && at < size; --count, ++at) ++typed[data[at]];
+  }
+  for (const KeyEvent& key : keys) {
+    auto first = static_cast<uint8_t>(key.bytes[0]);
+    if (key.key == Key::control || (key.key == Key::character && key.bytes.size() == 1)) {
+      ++got[first];
+    } else if (key.key == Key::backspace) {
+      ++backspaces;
+    } else if (key.key != Key::character && key.key != Key::unrepresentable) {
+      ++escapes;
+    }
+  }
+  check(escapes == typed[0x1B]);
+  check(backspaces == typed[0x08] + typed[0x7F]);
+  for (int b = 0; b < 0x20; ++b) {
+    if (b != 0x08 && b != 0x1B) check(got[b] == typed[b]);
+  }
+  int past = encoding == TerminalEncoding::utf8 ? 0x80 : 0x100;
+  for (int b = 0x20; b < past; ++b) {
+    if (b != 0x5C && b != 0x7E) check(got[b] <= typed[b]);
+  }
+
   // The keys into typed lines, each line starting with the last one as the
   // line that Up and F3 bring back.
   std::string lastLine;
