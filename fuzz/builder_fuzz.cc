@@ -1,5 +1,7 @@
-// Arbitrary bytes as a DATA file: the list must always have its shape, and
-// its counts must agree with the lines of the input.
+// Arbitrary bytes as a DATA file: the list must be, byte for byte, the one
+// that a plain account of the input's lines and of the rules of the list
+// gives, so that the builder's fast paths are checked against a slow one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +47,39 @@ bool isMarker(const std::string& line, char kind) {
   return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
 }
 
+std::string number(long v) { return " " + std::to_string(v); }
+
+// The list of those lines, following the rules one line at a time.
+std::string listOf(const std::vector<std::string>& lines, const std::string& name) {
+  std::string list = sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n";
+  long questions = 0;
+  bool inQuestion = false;
+  std::string text, start, numberField;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    long next = static_cast<long>(i) + 2;  // the number of the line after it
+    if (isMarker(line, 'Q')) {
+      ++questions;
+      start = number(next);
+      numberField = line.substr(2, 4);
+      inQuestion = true;
+    } else if (!isMarker(line, 'A')) {
+      if (inQuestion) {
+        text += " " + line;
+        if (text.size() > 75) inQuestion = false;
+      }
+    } else {
+      inQuestion = false;
+      std::string row = start + "," + number(next) + "," + numberField + "," + text.substr(0, 74);
+      list += row.substr(0, 77) + "\r\n";
+      text.clear();
+    }
+  }
+  return list + sjis::fromUtf8(",,, 以上 問題数=" + number(questions) + "問、 総行数=" +
+                               number(static_cast<long>(lines.size()) + 1) + "行。") +
+         "\r\n";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,28 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeQuestionList(reader, writer, console, endOfData, Text::make("A.DAT"),
                     Text::make("temp\\A.csv"));
 
-  std::vector<std::string> lines = linesOf(bytes);
-  size_t questions = 0, answers = 0;
-  for (const std::string& line : lines) {
-    if (isMarker(line, 'Q')) {
-      ++questions;
-    } else if (isMarker(line, 'A')) {
-      ++answers;
-    }
-  }
   const std::string& list = platform.files.at("TEMP\\A.CSV");
-  std::vector<std::string> rows;
-  for (size_t at = 0; at < list.size();) {
-    size_t end = list.find("\r\n", at);
-    check(end != std::string::npos);  // every row ends in CR LF
-    rows.push_back(list.substr(at, end - at));
-    at = end + 2;
-  }
-  check(rows.size() == answers + 2);
-  check(rows.front() == sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=A.DAT)"));
-  for (size_t i = 1; i + 1 < rows.size(); ++i) check(rows[i].size() <= 77);
-  check(rows.back() == sjis::fromUtf8(",,, 以上 問題数= " + std::to_string(questions) +
-                                      "問、 総行数= " + std::to_string(lines.size() + 1) +
-                                      "行。"));
+  check(list == listOf(linesOf(bytes), "A.DAT"));
+  // One read of 128 bytes for every block up to the end of the data, and
+  // the list written in blocks of 128 and the rest.
+  size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
+  check(platform.readSizes.size() == dataEnd / 128 + 1);
+  for (size_t asked : platform.readSizes) check(asked == 128);
+  check(platform.writeSizes.size() == (list.size() + 127) / 128);
+  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
   return 0;
 }
