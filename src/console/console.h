@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/list_writer.h"
 #include "text/text.h"
 
 namespace mondlst {
 
 class Platform;
-class ListWriter;
 
 enum class OutputChannel { consoleChannel, listChannel };
 
@@ -33,6 +33,19 @@ class Console {
   void printText(std::string_view bytes);
   /// Writes CR LF on the current channel.
   void newLine();
+  /// printText, then newLine. A line too short to reach the channel's width
+  /// cannot break, whatever its bytes, so it goes out as it is: the list's
+  /// rows take this way.
+  void printLine(std::string_view bytes) {
+    if (current_ == OutputChannel::listChannel &&
+        list_.column + static_cast<int64_t>(bytes.size()) < list_.width) {
+      listWriter_.writeLine(bytes);
+      list_.column = 0;
+      return;
+    }
+    printText(bytes);
+    newLine();
+  }
   /// Writes on the console channel whatever the current channel.
   void printOnConsole(const Text& text);
 

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "platform/sjis_codec.h"
 #include "screens/program.h"
+#include "text/short_copy.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
@@ -15,13 +16,6 @@ namespace {
 
 bool isMarker(std::string_view line, char kind) {
   return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
-}
-
-// Copies in 16-byte pieces, which the compiler turns into a few moves: the
-// rows and texts here are short, and a call per copy would cost more than
-// the copy. Both sides must have room up to the next multiple of 16.
-void copyInChunks(char* to, const char* from, size_t count) {
-  for (size_t i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
 }  // namespace
@@ -68,26 +62,28 @@ namespace {
 class Accumulator {
  public:
   void clear() { length_ = 0; }
-  /// `bytes` must be readable up to 16 bytes past its end (see
-  /// copyInChunks): the reader's lines are.
   void append(std::string_view bytes) {
     size_t take = std::min(bytes.size(), kLongestMadeText - length_);
-    copyInChunks(bytes_ + length_, bytes.data(), take);
+    copyShort(bytes_ + length_, bytes.data(), take);
     length_ += take;
   }
   void append(char byte) {
     if (length_ < kLongestMadeText) bytes_[length_++] = byte;
   }
   void appendInteger(int32_t v) {
-    char digits[16];
-    append(std::string_view(digits, formatIntegerTo(digits, v)));
+    if (kLongestMadeText - length_ >= 12) {
+      length_ += formatIntegerTo(bytes_ + length_, v);
+      return;
+    }
+    char digits[12];
+    size_t count = formatIntegerTo(digits, v);
+    for (size_t i = 0; i < count; ++i) append(digits[i]);
   }
   std::string_view view() const { return std::string_view(bytes_, length_); }
   size_t size() const { return length_; }
 
  private:
-  static constexpr size_t kSlack = 16;
-  char bytes_[kLongestMadeText + kSlack];
+  char bytes_[kLongestMadeText];
   size_t length_ = 0;
 };
 
@@ -121,6 +117,9 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
 
   std::string_view line;
   for (;;) {
+    // Outside a question only markers matter: the lines between them are
+    // counted a block at a time.
+    if (!inQuestion) lineCounter += static_cast<int32_t>(reader.skipPlainLines());
     endOfData.arm();
     ++lineCounter;
     if (!reader.nextLineView(&line)) break;
@@ -153,8 +152,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
     row.append(',');
     row.append(questionText.view().substr(0, 74));
     console.selectChannel(OutputChannel::listChannel);
-    console.printText(row.view().substr(0, 77));
-    console.newLine();
+    console.printLine(row.view().substr(0, 77));
     questionText.clear();
   }
 

@@ -63,6 +63,8 @@ constexpr size_t kOutputFlushSize = 64 * 1024;
 constexpr size_t kReadBlockSize = 64 * 1024;
 // Created files are written in blocks of this size, and the rest at closing.
 constexpr size_t kWriteBlockSize = 64 * 1024;
+// The size of the program's reads and writes, which go the shortest way.
+constexpr size_t kProgramBlock = 128;
 
 // ---------------------------------------------------------------------------
 // What the signal handlers see. Plain static storage, written before it is
@@ -360,8 +362,10 @@ class PosixPlatform : public Platform {
     std::string tempName;
     int slot = -1;
     std::string failure;  // a write failed: the file is discarded
-    // Written blocks not yet handed to the system.
+    // Written blocks not yet handed to the system: the first pendingCount
+    // bytes of pending.
     std::vector<char> pending;
+    size_t pendingCount = 0;
   };
 
   void flushOutput();
@@ -387,22 +391,22 @@ class PosixPlatform : public Platform {
   bool skipLineFeed_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
-  // The file of the last read or write: the program moves a file in small
-  // blocks, one after the other, so the look-up is mostly this one.
-  FileHandle recentHandle_ = -1;
-  OpenFile* recentFile_ = nullptr;
-  OpenFile* findFile(FileHandle handle) {
-    if (handle == recentHandle_ && recentFile_ != nullptr) return recentFile_;
+  // The files of the last read and of the last write: the program moves a
+  // file in small blocks, mostly one being read while one is written, so
+  // the look-up is mostly one of these.
+  struct Recent {
+    FileHandle handle = -1;
+    OpenFile* file = nullptr;
+  };
+  Recent recentRead_, recentWrite_;
+  OpenFile* findFile(FileHandle handle, Recent& recent) {
+    if (handle == recent.handle && recent.file != nullptr) return recent.file;
     auto it = files_.find(handle);
     if (it == files_.end()) return nullptr;
-    recentHandle_ = handle;
-    recentFile_ = &it->second;
-    return recentFile_;
+    recent = {handle, &it->second};
+    return recent.file;
   }
-  void forgetRecentFile() {
-    recentHandle_ = -1;
-    recentFile_ = nullptr;
-  }
+  void forgetRecentFile() { recentRead_ = recentWrite_ = Recent{}; }
   std::minstd_rand random_;
 };
 
@@ -657,6 +661,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::s
   OpenFile file;
   file.created = true;
   file.target = target;
+  file.pending.resize(kWriteBlockSize);
   int fd = -1;
   {
     SignalsHeld held;
@@ -688,12 +693,18 @@ void PosixPlatform::discardCreated(OpenFile& file) {
 }
 
 long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std::string* err) {
-  OpenFile* found = findFile(handle);
+  OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
     return -1;
   }
   OpenFile& file = *found;
+  // The program's usual read, as a copy of known size.
+  if (count == kProgramBlock && file.blockEnd - file.blockStart >= kProgramBlock) {
+    std::memcpy(buffer, file.block.data() + file.blockStart, kProgramBlock);
+    file.blockStart += kProgramBlock;
+    return kProgramBlock;
+  }
   // The whole count is served unless the file ends: the caller takes a
   // short read for the end of the file.
   size_t given = 0;
@@ -719,7 +730,7 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                               std::string* err) {
-  OpenFile* found = findFile(handle);
+  OpenFile* found = findFile(handle, recentWrite_);
   if (found == nullptr || !found->created) return fail(err, EBADF);
   OpenFile& file = *found;
   if (!file.failure.empty()) {
@@ -727,14 +738,25 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
     return false;
   }
   // The program writes small blocks; the system gets large ones.
-  file.pending.insert(file.pending.end(), buffer, buffer + count);
-  if (file.pending.size() >= kWriteBlockSize) return writePending(handle, file, err);
-  return true;
+  for (;;) {
+    size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
+    if (take == kProgramBlock) {
+      std::memcpy(file.pending.data() + file.pendingCount, buffer, kProgramBlock);
+    } else {
+      std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
+    }
+    file.pendingCount += take;
+    buffer += take;
+    count -= take;
+    if (file.pendingCount < kWriteBlockSize) return true;
+    if (!writePending(handle, file, err)) return false;
+  }
 }
 
 bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
   const char* data = file.pending.data();
-  size_t count = file.pending.size();
+  size_t count = file.pendingCount;
+  file.pendingCount = 0;
   while (count > 0) {
     ssize_t n = write(handle, data, count);
     if (n > 0) {
@@ -747,11 +769,9 @@ bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string*
     file.failure = strerror(n < 0 ? errno : ENOSPC);
     // What was written is of no use now, and may fill the disk.
     discardCreated(file);
-    file.pending.clear();
     *err = file.failure;
     return false;
   }
-  file.pending.clear();
   return true;
 }
 
@@ -766,7 +786,7 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
     return true;
   }
   int error = 0;
-  if (file.failure.empty() && !file.pending.empty()) {
+  if (file.failure.empty() && file.pendingCount > 0) {
     std::string ignored;
     writePending(handle, file, &ignored);
   }

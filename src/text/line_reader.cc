@@ -14,35 +14,81 @@ namespace mondlst {
 
 namespace {
 
-// Marks the CR, LF and 0x00 bytes of a block of 128, bit i for byte i.
-void markLineEnds(const char* block, size_t valid, uint64_t ends[2]) {
-  ends[0] = ends[1] = 0;
+using Mask = unsigned __int128;
+
+// One bit a byte of a block of 128, bit i for byte i.
+struct BlockMarks {
+  Mask cr = 0, lf = 0, zero = 0, hash = 0;
+};
+
+BlockMarks markBlock(const char* block, size_t valid) {
+  uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  for (size_t i = 0; i < LineReader::kBlockSize; i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                _mm_cmpeq_epi8(bytes, zero));
-    auto bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits)));
-    ends[i / 64] |= bits << (i % 64);
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i zeros = _mm_setzero_si128();
+  const __m128i hashes = _mm_set1_epi8('#');
+  for (size_t half = 0; half < 2; ++half) {
+    for (size_t i = 0; i < 64; i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + half * 64 + i));
+      auto bits = [&](__m128i of) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of))))
+               << i;
+      };
+      cr[half] |= bits(crs);
+      lf[half] |= bits(lfs);
+      zero[half] |= bits(zeros);
+      hash[half] |= bits(hashes);
+    }
   }
 #else
   for (size_t i = 0; i < LineReader::kBlockSize; ++i) {
-    char c = block[i];
-    if (c == '\r' || c == '\n' || c == '\0') ends[i / 64] |= uint64_t{1} << (i % 64);
-  }
-#endif
-  // Bytes past the data are no line ends.
-  for (size_t word = 0; word < 2; ++word) {
-    size_t first = word * 64;
-    if (valid <= first) {
-      ends[word] = 0;
-    } else if (valid < first + 64) {
-      ends[word] &= (uint64_t{1} << (valid - first)) - 1;
+    uint64_t bit = uint64_t{1} << (i % 64);
+    switch (block[i]) {
+      case '\r': cr[i / 64] |= bit; break;
+      case '\n': lf[i / 64] |= bit; break;
+      case '\0': zero[i / 64] |= bit; break;
+      case '#': hash[i / 64] |= bit; break;
+      default: break;
     }
   }
+#endif
+  auto join = [](const uint64_t halves[2]) {
+    return static_cast<Mask>(halves[0]) | (static_cast<Mask>(halves[1]) << 64);
+  };
+  BlockMarks m{join(cr), join(lf), join(zero), join(hash)};
+  // Bytes past the data are nothing.
+  if (valid < LineReader::kBlockSize) {
+    Mask inside = (Mask{1} << valid) - 1;
+    m.cr &= inside;
+    m.lf &= inside;
+    m.zero &= inside;
+    m.hash &= inside;
+  }
+  return m;
+}
+
+int lowestBit(Mask m) {
+  auto low = static_cast<uint64_t>(m);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(m >> 64));
+}
+
+int highestBit(Mask m) {
+  auto high = static_cast<uint64_t>(m >> 64);
+  return high != 0 ? 127 - std::countl_zero(high)
+                   : 63 - std::countl_zero(static_cast<uint64_t>(m));
+}
+
+int bitCount(Mask m) {
+  // Without a popcount instruction in the baseline instruction set, the
+  // library's is a call; this is a handful of instructions.
+  auto bytes = [](uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  };
+  uint64_t sum = bytes(static_cast<uint64_t>(m)) + bytes(static_cast<uint64_t>(m >> 64));
+  return static_cast<int>((sum * 0x0101010101010101ull) >> 56);
 }
 
 }  // namespace
@@ -77,9 +123,101 @@ bool LineReader::refill() {
   if (got < 0) raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + err);
   valid_ = static_cast<size_t>(got);
   pos_ = 0;
-  markLineEnds(block_, valid_, ends_);
+  BlockMarks marks = markBlock(block_, valid_);
+  Mask ends = marks.cr | marks.lf | marks.zero;
+  ends_[0] = static_cast<uint64_t>(ends);
+  ends_[1] = static_cast<uint64_t>(ends >> 64);
+  Mask pairedLineFeeds = marks.lf & (marks.cr << 1);
+  lineBreaks_ = ends & ~pairedLineFeeds;
+  possibleMarkers_ = (ends << 1) & ~pairedLineFeeds & (marks.hash >> 1);
+  hashes_ = marks.hash;
+  holdsZero_ = marks.zero != 0;
   if (valid_ < kBlockSize) lastBlock_ = true;
   return valid_ > 0;
+}
+
+namespace {
+
+// The bits from `from` up to, not including, `to`; both at most 128.
+Mask bitsBetween(size_t from, size_t to) {
+  auto below = [](size_t n) { return n < LineReader::kBlockSize ? (Mask{1} << n) - 1 : ~Mask{0}; };
+  return below(to) & ~below(from);
+}
+
+}  // namespace
+
+void LineReader::takeEndsBefore(size_t next) {
+  Mask left = (static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64)) &
+              ~bitsBetween(0, next);
+  ends_[0] = static_cast<uint64_t>(left);
+  ends_[1] = static_cast<uint64_t>(left >> 64);
+  pos_ = next;
+}
+
+bool LineReader::refillAfterCr() {
+  // As when a line is taken: the LF of a CR LF may open the next block.
+  if (!refill()) return false;
+  if (block_[0] == '\n') takeEndsBefore(1);
+  return true;
+}
+
+size_t LineReader::skipPlainLines() {
+  // A line whose second byte is "#" stops the pass, and so does one whose
+  // second byte is not yet read, or the data's end; every line end before
+  // the stop is one line, a CR LF counting once. A plain line that runs
+  // into the next block is followed there: these are the reads that taking
+  // it would make, in the same order.
+  size_t lines = 0;
+  for (;;) {
+    if (holdsZero_) return lines;
+    if (pos_ == valid_) {
+      if (!refill()) return lines;
+      continue;
+    }
+    if (pos_ + 1 == valid_ || ((hashes_ >> (pos_ + 1)) & 1) != 0) return lines;
+    Mask stops = possibleMarkers_ & ~bitsBetween(0, pos_);
+    if (stops != 0) {
+      auto next = static_cast<size_t>(lowestBit(stops));
+      lines += static_cast<size_t>(bitCount(lineBreaks_ & bitsBetween(pos_, next)));
+      takeEndsBefore(next);
+      return lines;
+    }
+    Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
+    if (ends != 0) {
+      // Every line that ends in the block is plain.
+      auto last = static_cast<size_t>(highestBit(ends));
+      lines += static_cast<size_t>(bitCount(lineBreaks_ & bitsBetween(pos_, last + 1)));
+      takeEndsBefore(last + 1);
+      if (pos_ == valid_ && block_[last] == '\r' && !refillAfterCr()) return lines;
+      continue;
+    }
+    // The plain line at pos_ goes on past the block: follow it to its end.
+    if (lastBlock_) return lines;
+    for (;;) {
+      if (!refill()) return lines;
+      ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
+      if (ends == 0) {
+        pos_ = valid_;
+        continue;
+      }
+      auto end = static_cast<size_t>(lowestBit(ends));
+      char c = block_[end];
+      if (c == '\0') {
+        takeEndsBefore(end);  // the line is never given; nextLineView ends the data
+        return lines;
+      }
+      ++lines;
+      takeEndsBefore(end + 1);
+      if (c == '\r') {
+        if (pos_ == valid_) {
+          if (!refillAfterCr()) return lines;
+        } else if (block_[pos_] == '\n') {
+          takeEndsBefore(pos_ + 1);
+        }
+      }
+      break;
+    }
+  }
 }
 
 bool LineReader::endOfData() {
@@ -104,7 +242,7 @@ bool LineReader::nextLineAcrossBlocks(std::string_view* line) {
     if (pos_ == valid_ && !refill()) return endOfData();
     size_t end = firstEnd();
     size_t take = std::min(end - pos_, kLongestLine - length);
-    std::memcpy(gathered_ + length, block_ + pos_, take);
+    std::memcpy(gathered_ + length, block_ + pos_, kBlockSize);  // take of it counts
     length += take;
     if (end == valid_) {
       pos_ = valid_;  // the line goes on in the next block

@@ -58,6 +58,14 @@ class LineReader {
     return nextLineAcrossBlocks(line);
   }
 
+  /// Passes over the lines that cannot be markers (a line whose second byte
+  /// is "#" may be one) and returns how many it passed: for loops that care
+  /// only for markers, which then take the next line with nextLineView.
+  /// Reads as taking those lines would, and raises "E" as that would; leaves
+  /// the end of the data, and the lines of a block that holds a 0x00 byte,
+  /// to nextLineView.
+  size_t skipPlainLines();
+
   /// Closes the file held, if any.
   void close();
 
@@ -66,6 +74,8 @@ class LineReader {
  private:
   bool nextLineAcrossBlocks(std::string_view* line);
   bool refill();  // false when the data has ended
+  bool refillAfterCr();
+  void takeEndsBefore(size_t next);  // and moves pos_ there
   bool endOfData();
   void dropEnd(size_t at) { ends_[at / 64] &= ~(uint64_t{1} << (at % 64)); }
   /// The first line end not yet taken, or valid_.
@@ -81,13 +91,21 @@ class LineReader {
   bool open_ = false;
   std::string name_;
 
-  // Both buffers have room past their bytes, so that a line given from them
-  // may be copied in whole 16-byte pieces.
-  char block_[kBlockSize + 16];
+  // Both buffers have a block's room past their bytes: a piece of a line is
+  // gathered as one copy of a block's size, whatever its length, and a line
+  // given from them may be copied in whole 16-byte pieces.
+  char block_[2 * kBlockSize] = {};
   // Where the block holds CR, LF or 0x00 not yet taken, one bit a byte:
   // found once per block, so that a line costs no test per byte.
   uint64_t ends_[kBlockSize / 64] = {0, 0};
-  char gathered_[kLongestLine + 16];  // a line that runs across blocks
+  // For skipPlainLines: the line ends less the LFs of CR LF (one bit a
+  // line), the starts of lines whose second byte is "#", the "#" bytes, and
+  // whether the block holds a 0x00.
+  unsigned __int128 lineBreaks_ = 0;
+  unsigned __int128 possibleMarkers_ = 0;
+  unsigned __int128 hashes_ = 0;
+  bool holdsZero_ = false;
+  char gathered_[kLongestLine + kBlockSize] = {};  // a line that runs across blocks
   size_t valid_ = 0;
   size_t pos_ = 0;
   bool lastBlock_ = false;  // a short block came: nothing follows it

@@ -28,7 +28,7 @@ void ListWriter::create(const Text& name) {
 void ListWriter::writeAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t take = std::min(bytes.size(), kBlockSize - held_);
-    std::memcpy(block_ + held_, bytes.data(), take);
+    copyShort(block_ + held_, bytes.data(), take);
     held_ += take;
     bytes.remove_prefix(take);
     if (held_ == kBlockSize) {
@@ -36,6 +36,12 @@ void ListWriter::writeAcrossBlocks(std::string_view bytes) {
       writeBlock(kBlockSize);
     }
   }
+}
+
+void ListWriter::writeFullBlock() {
+  held_ -= kBlockSize;
+  writeBlock(kBlockSize);
+  std::memcpy(block_, block_ + kBlockSize, kBlockSize);  // held_ of it counts
 }
 
 void ListWriter::writeBlock(size_t count) {

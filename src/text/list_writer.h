@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "text/short_copy.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -23,15 +24,29 @@ class ListWriter {
   void create(const Text& name);
   /// Takes bytes; each full block is written at once. Raises "F".
   void writeBytes(std::string_view bytes) {
-    // Most pieces fit in the block being filled.
-    if (held_ + bytes.size() < kBlockSize) {
-      std::memcpy(block_ + held_, bytes.data(), bytes.size());
+    // A piece no longer than a block fits in the room past the block being
+    // filled, so it is taken in one copy.
+    if (bytes.size() <= kBlockSize) {
+      copyShort(block_ + held_, bytes.data(), bytes.size());
       held_ += bytes.size();
+      if (held_ >= kBlockSize) writeFullBlock();
       return;
     }
     writeAcrossBlocks(bytes);
   }
   void writeByte(char byte) { writeBytes(std::string_view(&byte, 1)); }
+  /// writeBytes of the bytes and of CR LF.
+  void writeLine(std::string_view bytes) {
+    if (bytes.size() <= kBlockSize - 2) {
+      copyShort(block_ + held_, bytes.data(), bytes.size());
+      std::memcpy(block_ + held_ + bytes.size(), "\r\n", 2);
+      held_ += bytes.size() + 2;
+      if (held_ >= kBlockSize) writeFullBlock();
+      return;
+    }
+    writeBytes(bytes);
+    writeBytes("\r\n");
+  }
   /// Writes what is still held and closes the file. Raises "F".
   void close();
 
@@ -39,13 +54,16 @@ class ListWriter {
 
  private:
   void writeAcrossBlocks(std::string_view bytes);
+  void writeFullBlock();  // the first block of block_, keeping what follows it
   void writeBlock(size_t count);
 
   Platform& platform_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;  // for the reason shown when the run ends
-  char block_[kBlockSize];
+  // The block being filled, and room for what runs past it: fewer than
+  // kBlockSize bytes are held between calls.
+  char block_[2 * kBlockSize];
   size_t held_ = 0;
 };
 

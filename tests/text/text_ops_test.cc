@@ -200,12 +200,15 @@ TEST(TextOps, ParseInteger) {
 
 TEST(TextOps, FormatInteger) {
   struct Row {
-    int v;
+    int32_t v;
     std::string_view result;
   };
   const Row rows[] = {
       {0, " 0"},          {5, " 5"},   {17, " 17"},   {100, " 100"},
       {32767, " 32767"},  {-1, "-1"},  {-10, "-10"},  {-32768, "-32768"},
+      // The builder's counters are wider.
+      {99999, " 99999"},  {100000, " 100000"},  {2348881, " 2348881"},
+      {2147483647, " 2147483647"},  {-2147483647 - 1, "-2147483648"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.v);
