@@ -7,15 +7,22 @@
 #include "console/console.h"
 #include "platform/sjis_codec.h"
 #include "screens/program.h"
-#include "text/short_copy.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
 
 namespace {
 
-bool isMarker(std::string_view line, char kind) {
-  return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
+// The kind of marker a line of the reader is ('Q' or 'A'), or 0. The
+// reader's lines may be read past their end, so the bytes are tested
+// together rather than one after the other: which lines are markers follows
+// no pattern that a processor could guess.
+char markerKind(std::string_view line) {
+  size_t n = line.size();
+  const char* p = line.data();
+  bool shape = (n >= 2) & (p[1] == '#') & (p[n >= 2 ? n - 1 : 1] == '#');
+  char first = p[0];
+  return shape && (first == 'Q' || first == 'A') ? first : 0;
 }
 
 }  // namespace
@@ -56,34 +63,43 @@ ListNames listNamesFor(const Text& dataFileName) {
 
 namespace {
 
-// A text of the builder that grows and is emptied line after line. It holds
-// what a made text would (at most the longest made text), without making
-// one for every line of a large file.
-class Accumulator {
+// A text of the builder: it holds what a made text would, without making one
+// for every line of a large file. Its room goes a block past what it holds,
+// so that a line of the reader (readable for a block from its start) or a
+// field is taken as one copy of fixed size, whatever its length.
+template <size_t kHeld>
+class Field {
  public:
+  static constexpr size_t kRoom = kHeld + LineReader::kBlockSize;
   void clear() { length_ = 0; }
-  void append(std::string_view bytes) {
-    size_t take = std::min(bytes.size(), kLongestMadeText - length_);
-    copyShort(bytes_ + length_, bytes.data(), take);
-    length_ += take;
+  /// Appends a reader's line or another field's bytes (readable for
+  /// `kPiece` bytes from their start), up to kHeld bytes in all.
+  template <size_t kPiece>
+  void appendPiece(const char* bytes, size_t count) {
+    static_assert(kHeld + kPiece <= kRoom);
+    if (length_ >= kHeld) return;
+    std::memcpy(bytes_ + length_, bytes, kPiece);
+    length_ += std::min({count, kPiece, kHeld - length_});
   }
   void append(char byte) {
-    if (length_ < kLongestMadeText) bytes_[length_++] = byte;
+    if (length_ < kHeld) bytes_[length_++] = byte;
   }
   void appendInteger(int32_t v) {
-    if (kLongestMadeText - length_ >= 12) {
-      length_ += formatIntegerTo(bytes_ + length_, v);
-      return;
-    }
     char digits[12];
     size_t count = formatIntegerTo(digits, v);
-    for (size_t i = 0; i < count; ++i) append(digits[i]);
+    if (length_ + 12 <= kHeld) {
+      std::memcpy(bytes_ + length_, digits, 12);
+      length_ += count;
+    } else {
+      for (size_t i = 0; i < count; ++i) append(digits[i]);
+    }
   }
+  const char* data() const { return bytes_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }
   size_t size() const { return length_; }
 
  private:
-  char bytes_[kLongestMadeText];
+  char bytes_[kRoom] = {};
   size_t length_ = 0;
 };
 
@@ -104,10 +120,12 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   int32_t lineCounter = 0;
   int32_t questionCount = 0;
   bool inQuestion = false;
-  Accumulator questionText;
-  Accumulator questionStartText;
-  Accumulator questionNumber;
-  Accumulator row;
+  // Only the first 72 bytes of the text can reach a row, and it stops
+  // growing at the first line that takes it past 75.
+  Field<kLongestMadeText> questionText;
+  Field<16> questionStartText;
+  Field<16> questionNumber;
+  Field<128> row;
 
   reader.open(dataFileName);
   writer.create(listFileName);
@@ -115,6 +133,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   console.printText(join(kHeader, dataFileName, kHeaderEnd));
   console.newLine();
 
+  constexpr size_t kLine = LineReader::kBlockSize;  // how far a line may be read
   std::string_view line;
   for (;;) {
     // Outside a question only markers matter: the lines between them are
@@ -123,34 +142,33 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
     endOfData.arm();
     ++lineCounter;
     if (!reader.nextLineView(&line)) break;
-    if (isMarker(line, 'Q')) {
+    char kind = markerKind(line);
+    if (kind == 'Q') {
       ++questionCount;
       questionStartText.clear();
       questionStartText.appendInteger(lineCounter + 1);
       questionNumber.clear();
-      questionNumber.append(line.substr(2, 4));
+      questionNumber.appendPiece<4>(line.data() + 2, line.size() - 2);
       inQuestion = true;
       continue;
     }
-    bool answer = isMarker(line, 'A');
-    if (inQuestion && !answer) {
-      questionText.append(' ');
-      questionText.append(line);
-      // The text stops growing at the first line that takes it past 75
-      // bytes; only its first 72 bytes can reach a row anyway.
-      if (questionText.size() > 75) inQuestion = false;
+    if (kind != 'A') {
+      if (inQuestion) {
+        questionText.append(' ');
+        questionText.appendPiece<kLine>(line.data(), line.size());
+        if (questionText.size() > 75) inQuestion = false;
+      }
       continue;
     }
-    if (!answer) continue;
     inQuestion = false;
     row.clear();
-    row.append(questionStartText.view());
+    row.appendPiece<16>(questionStartText.data(), questionStartText.size());
     row.append(',');
     row.appendInteger(lineCounter + 1);
     row.append(',');
-    row.append(questionNumber.view());
+    row.appendPiece<16>(questionNumber.data(), questionNumber.size());
     row.append(',');
-    row.append(questionText.view().substr(0, 74));
+    row.appendPiece<80>(questionText.data(), std::min<size_t>(questionText.size(), 74));
     console.selectChannel(OutputChannel::listChannel);
     console.printLine(row.view().substr(0, 77));
     questionText.clear();

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MONDLST_AVX2 1
+#endif
 
 #include "text/file_names.h"
 
@@ -21,7 +25,7 @@ struct BlockMarks {
   Mask cr = 0, lf = 0, zero = 0, hash = 0;
 };
 
-BlockMarks markBlock(const char* block, size_t valid) {
+BlockMarks markBlockPlain(const char* block) {
   uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
 #if defined(__SSE2__)
   const __m128i crs = _mm_set1_epi8('\r');
@@ -56,7 +60,50 @@ BlockMarks markBlock(const char* block, size_t valid) {
   auto join = [](const uint64_t halves[2]) {
     return static_cast<Mask>(halves[0]) | (static_cast<Mask>(halves[1]) << 64);
   };
-  BlockMarks m{join(cr), join(lf), join(zero), join(hash)};
+  return BlockMarks{join(cr), join(lf), join(zero), join(hash)};
+}
+
+#if defined(MONDLST_AVX2)
+// The same, 32 bytes at a time, for processors that have AVX2: chosen when
+// the program runs, so that the program still runs on those without.
+__attribute__((target("avx2"))) BlockMarks markBlockAvx2(const char* block) {
+  const __m256i crs = _mm256_set1_epi8('\r');
+  const __m256i lfs = _mm256_set1_epi8('\n');
+  const __m256i zeros = _mm256_setzero_si256();
+  const __m256i hashes = _mm256_set1_epi8('#');
+  uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
+  for (size_t half = 0; half < 2; ++half) {
+    for (size_t i = 0; i < 64; i += 32) {
+      __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + half * 64 + i));
+      auto bits = [&](__m256i of) __attribute__((target("avx2"))) {
+        return static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, of))))
+               << i;
+      };
+      cr[half] |= bits(crs);
+      lf[half] |= bits(lfs);
+      zero[half] |= bits(zeros);
+      hash[half] |= bits(hashes);
+    }
+  }
+  auto join = [](const uint64_t halves[2]) {
+    return static_cast<Mask>(halves[0]) | (static_cast<Mask>(halves[1]) << 64);
+  };
+  return BlockMarks{join(cr), join(lf), join(zero), join(hash)};
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+BlockMarks markBlock(const char* block, size_t valid) {
+#if defined(MONDLST_AVX2)
+  BlockMarks m = kHasAvx2 ? markBlockAvx2(block) : markBlockPlain(block);
+#else
+  BlockMarks m = markBlockPlain(block);
+#endif
   // Bytes past the data are nothing.
   if (valid < LineReader::kBlockSize) {
     Mask inside = (Mask{1} << valid) - 1;

@@ -37,7 +37,7 @@ class LineReader {
 
   /// As nextLine, but gives the line as bytes that stay valid until the next
   /// call, and makes no text: for loops that look at every line and keep few.
-  /// The bytes may be read up to 16 bytes past the line's end.
+  /// The line may be read past its end, for kBlockSize bytes from its start.
   bool nextLineView(std::string_view* line) {
     // The usual line ends inside the block that holds its start: found from
     // the block's mark of line ends, it is given where it lies.
@@ -93,7 +93,7 @@ class LineReader {
 
   // Both buffers have a block's room past their bytes: a piece of a line is
   // gathered as one copy of a block's size, whatever its length, and a line
-  // given from them may be copied in whole 16-byte pieces.
+  // given from them may be read for a block from its start.
   char block_[2 * kBlockSize] = {};
   // Where the block holds CR, LF or 0x00 not yet taken, one bit a byte:
   // found once per block, so that a line costs no test per byte.
