@@ -39,12 +39,14 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/file_threads.h"
 #include "platform/key_decoder.h"
 #include "platform/line_editor.h"
 #include "platform/path_names.h"
@@ -354,9 +356,11 @@ class PosixPlatform : public Platform {
  private:
   struct OpenFile {
     bool created = false;
-    // Reading: a block of the file and the part of it not yet handed out.
+    // Reading: a block of the file and the part of it not yet handed out,
+    // and the reading ahead of a regular file.
     std::vector<char> block;
     size_t blockStart = 0, blockEnd = 0;
+    std::unique_ptr<ReadAhead> ahead;
     // Created: where it goes on closing, and where it is until then.
     std::string target;
     std::string tempName;
@@ -366,6 +370,8 @@ class PosixPlatform : public Platform {
     // bytes of pending.
     std::vector<char> pending;
     size_t pendingCount = 0;
+    // Where full blocks go once the first is full.
+    std::unique_ptr<WriteBehind> behind;
   };
 
   void flushOutput();
@@ -377,6 +383,8 @@ class PosixPlatform : public Platform {
   void dropSkippedLineFeed();
   void discardCreated(OpenFile& file);
   bool writePending(FileHandle handle, OpenFile& file, std::string* err);
+  bool handOver(FileHandle handle, OpenFile& file, std::string* err);
+  bool failWrite(OpenFile& file, int error, std::string* err);
   std::string tempNameBeside(const std::string& target);
 
   TerminalEncoding encoding_;
@@ -456,6 +464,7 @@ PosixPlatform::~PosixPlatform() {
   }
   for (auto& [handle, file] : files_) {
     if (file.created) discardCreated(file);
+    file.ahead.reset();
     close(handle);
   }
   g_platformLives = false;
@@ -608,7 +617,13 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::str
   forgetRecentFile();
   OpenFile& file = files_[fd];
   file = OpenFile{};
-  file.block.resize(kReadBlockSize);
+  // A regular file is read ahead beside the program; anything else (a pipe
+  // may never end) as the program asks.
+  if (S_ISREG(st.st_mode)) {
+    file.ahead = std::make_unique<ReadAhead>(fd, kReadBlockSize);
+  } else {
+    file.block.resize(kReadBlockSize);
+  }
   *handle = fd;
   return true;
 }
@@ -686,6 +701,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::s
 }
 
 void PosixPlatform::discardCreated(OpenFile& file) {
+  if (file.behind) file.behind->finish();  // nothing more is written to it
   SignalsHeld held;
   if (file.slot >= 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);
@@ -710,10 +726,17 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
   size_t given = 0;
   while (given < count) {
     if (file.blockStart == file.blockEnd) {
-      ssize_t n = read(handle, file.block.data(), file.block.size());
-      if (n < 0 && errno == EINTR) continue;
+      int error = 0;
+      long n;
+      if (file.ahead) {
+        n = file.ahead->next(&file.block, &error);
+      } else {
+        n = read(handle, file.block.data(), file.block.size());
+        if (n < 0) error = errno;
+      }
+      if (n < 0 && error == EINTR) continue;
       if (n < 0) {
-        fail(err, errno);
+        fail(err, error);
         return -1;
       }
       if (n == 0) break;
@@ -749,8 +772,25 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
     buffer += take;
     count -= take;
     if (file.pendingCount < kWriteBlockSize) return true;
-    if (!writePending(handle, file, err)) return false;
+    if (!handOver(handle, file, err)) return false;
   }
+}
+
+bool PosixPlatform::handOver(FileHandle handle, OpenFile& file, std::string* err) {
+  if (!file.behind) file.behind = std::make_unique<WriteBehind>(handle);
+  if (int error = file.behind->error()) return failWrite(file, error, err);
+  file.behind->submit(std::move(file.pending), file.pendingCount);
+  file.pending = file.behind->takeBuffer(kWriteBlockSize);
+  file.pendingCount = 0;
+  return true;
+}
+
+bool PosixPlatform::failWrite(OpenFile& file, int error, std::string* err) {
+  file.failure = strerror(error);
+  // What was written is of no use now, and may fill the disk.
+  discardCreated(file);
+  *err = file.failure;
+  return false;
 }
 
 bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
@@ -766,11 +806,7 @@ bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string*
     }
     if (n < 0 && errno == EINTR) continue;
     // A write that stores nothing and names no error has run out of room.
-    file.failure = strerror(n < 0 ? errno : ENOSPC);
-    // What was written is of no use now, and may fill the disk.
-    discardCreated(file);
-    *err = file.failure;
-    return false;
+    return failWrite(file, n < 0 ? errno : ENOSPC, err);
   }
   return true;
 }
@@ -782,11 +818,18 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
   forgetRecentFile();
   files_.erase(it);
   if (!file.created) {
+    file.ahead.reset();  // its thread reads no more from the descriptor
     if (close(handle) != 0) return fail(err, errno);
     return true;
   }
   int error = 0;
-  if (file.failure.empty() && file.pendingCount > 0) {
+  if (file.failure.empty() && file.behind) {
+    if (file.pendingCount > 0 && file.behind->error() == 0) {
+      file.behind->submit(std::move(file.pending), file.pendingCount);
+    }
+    std::string ignored;
+    if (int failed = file.behind->finish()) failWrite(file, failed, &ignored);
+  } else if (file.failure.empty() && file.pendingCount > 0) {
     std::string ignored;
     writePending(handle, file, &ignored);
   }

@@ -1,0 +1,164 @@
+#include "platform/file_threads.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace mondlst {
+
+namespace {
+
+// The threads take no signals: the program's handlers run where the program
+// expects them, on its own thread.
+template <typename Body>
+std::thread startWithoutSignals(Body body) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
+
+}  // namespace
+
+// --- WriteBehind -----------------------------------------------------------
+
+WriteBehind::WriteBehind(int fd) : fd_(fd) {
+  thread_ = startWithoutSignals([this] { run(); });
+}
+
+std::vector<char> WriteBehind::takeBuffer(size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_.empty()) return std::vector<char>(size);
+  std::vector<char> buffer = std::move(spare_.back());
+  spare_.pop_back();
+  buffer.resize(size);
+  return buffer;
+}
+
+void WriteBehind::submit(std::vector<char> buffer, size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+  waiting_.push_back(Piece{std::move(buffer), count});
+  changed_.notify_all();
+}
+
+int WriteBehind::finish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  return error();
+}
+
+void WriteBehind::run() {
+  off_t offset = 0;
+  for (;;) {
+    Piece piece;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+      if (waiting_.empty()) return;
+      piece = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    changed_.notify_all();
+    if (error() == 0) {
+      const char* data = piece.bytes.data();
+      size_t left = piece.count;
+      while (left > 0) {
+        ssize_t n = write(fd_, data, left);
+        if (n > 0) {
+          data += n;
+          left -= static_cast<size_t>(n);
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // A write that stores nothing and names no error has run out of room.
+        error_.store(n < 0 ? errno : ENOSPC, std::memory_order_release);
+        break;
+      }
+#if defined(__linux__)
+      // Starting the write-out now costs the program nothing, and leaves the
+      // file system little to do when the file replaces an earlier one.
+      if (left == 0) sync_file_range(fd_, offset, static_cast<off_t>(piece.count), SYNC_FILE_RANGE_WRITE);
+#endif
+      offset += static_cast<off_t>(piece.count);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(piece.bytes));
+  }
+}
+
+// --- ReadAhead -------------------------------------------------------------
+
+ReadAhead::ReadAhead(int fd, size_t pieceSize) : fd_(fd), pieceSize_(pieceSize) {
+  thread_ = startWithoutSignals([this] { run(); });
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+long ReadAhead::next(std::vector<char>* buffer, int* error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  if (ready_.empty()) {
+    *error = endError_;
+    return endCount_;
+  }
+  if (buffer->size() == pieceSize_) spare_.push_back(std::move(*buffer));
+  Piece piece = std::move(ready_.front());
+  ready_.pop_front();
+  *buffer = std::move(piece.bytes);
+  lock.unlock();
+  changed_.notify_all();
+  return piece.count;
+}
+
+void ReadAhead::run() {
+  for (;;) {
+    std::vector<char> bytes;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return ready_.size() < kMostAhead || stopping_; });
+      if (stopping_) return;
+      if (!spare_.empty()) {
+        bytes = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    bytes.resize(pieceSize_);
+    ssize_t n;
+    do {
+      n = read(fd_, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    int readError = n < 0 ? errno : 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (n > 0) {
+        ready_.push_back(Piece{std::move(bytes), static_cast<long>(n)});
+      } else {
+        // Nothing is read after the end of the file or a failed read.
+        ended_ = true;
+        endCount_ = n < 0 ? -1 : 0;
+        endError_ = readError;
+      }
+    }
+    changed_.notify_all();
+    if (n <= 0) return;
+  }
+}
+
+}  // namespace mondlst

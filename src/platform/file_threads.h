@@ -1,0 +1,95 @@
+// Threads that move a file's bytes beside the program, for the POSIX
+// platform: while the program works through one piece of a file, the system
+// copies the next one, so that the copying stands less in the program's way.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mondlst {
+
+/// Writes the pieces handed to it, in order, on a thread of its own, and
+/// starts each piece on its way to the disk; a created file's data is then
+/// mostly out of the program's way when the file is closed and renamed, and
+/// the file system has little left to write out at the rename. At most a
+/// few pieces wait at a time: handing over one more waits for room.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd);
+  ~WriteBehind() { finish(); }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  /// A buffer whose writing is over, or a new one, of `size` bytes.
+  std::vector<char> takeBuffer(size_t size);
+  /// Writes the first `count` bytes of `buffer` after everything before.
+  void submit(std::vector<char> buffer, size_t count);
+  /// The error number of the first write that failed, or 0. After one has
+  /// failed nothing more is written.
+  int error() const { return error_.load(std::memory_order_acquire); }
+  /// Waits until everything handed over has been written; returns error().
+  int finish();
+
+ private:
+  struct Piece {
+    std::vector<char> bytes;
+    size_t count;
+  };
+  static constexpr size_t kMostWaiting = 4;
+
+  void run();
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> waiting_;
+  std::vector<std::vector<char>> spare_;
+  bool stopping_ = false;
+  std::atomic<int> error_{0};
+  std::thread thread_;
+};
+
+/// Reads a regular file ahead, piece after piece, on a thread of its own, up
+/// to a few pieces ahead of the program. The pieces come in order, each with
+/// what the read gave: a count, 0 at the end, or an error.
+class ReadAhead {
+ public:
+  ReadAhead(int fd, size_t pieceSize);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  /// Waits for the next piece: puts its bytes in `buffer` (whose old bytes
+  /// are taken back for a later read) and returns the read's count, 0 at
+  /// the end of the file, or -1 with `*error` set.
+  long next(std::vector<char>* buffer, int* error);
+
+ private:
+  struct Piece {
+    std::vector<char> bytes;
+    long count;
+  };
+  static constexpr size_t kMostAhead = 2;
+
+  void run();
+
+  int fd_;
+  size_t pieceSize_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> ready_;
+  std::vector<std::vector<char>> spare_;
+  bool stopping_ = false;
+  // The end of the file or a failed read, given for every later read.
+  bool ended_ = false;
+  long endCount_ = 0;
+  int endError_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace mondlst
