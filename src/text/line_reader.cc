@@ -176,7 +176,7 @@ bool LineReader::refill() {
   ends_[1] = static_cast<uint64_t>(ends >> 64);
   Mask pairedLineFeeds = marks.lf & (marks.cr << 1);
   lineBreaks_ = ends & ~pairedLineFeeds;
-  possibleMarkers_ = (ends << 1) & ~pairedLineFeeds & (marks.hash >> 1);
+  secondHashes_ = (marks.hash >> 1) & ~pairedLineFeeds;
   hashes_ = marks.hash;
   holdsZero_ = marks.zero != 0;
   if (valid_ < kBlockSize) lastBlock_ = true;
@@ -222,19 +222,26 @@ size_t LineReader::skipPlainLines() {
       continue;
     }
     if (pos_ + 1 == valid_ || ((hashes_ >> (pos_ + 1)) & 1) != 0) return lines;
-    Mask stops = possibleMarkers_ & ~bitsBetween(0, pos_);
+    // The ends not yet taken all lie at or after pos_; a line starts after
+    // each, but not between the CR and the LF of a CR LF.
+    Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
+    Mask stops = (ends << 1) & secondHashes_;
     if (stops != 0) {
       auto next = static_cast<size_t>(lowestBit(stops));
-      lines += static_cast<size_t>(bitCount(lineBreaks_ & bitsBetween(pos_, next)));
-      takeEndsBefore(next);
+      Mask passed = (Mask{1} << next) - 1;  // a stop is never the block's first byte
+      lines += static_cast<size_t>(bitCount(ends & lineBreaks_ & passed));
+      Mask left = ends & ~passed;
+      ends_[0] = static_cast<uint64_t>(left);
+      ends_[1] = static_cast<uint64_t>(left >> 64);
+      pos_ = next;
       return lines;
     }
-    Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
     if (ends != 0) {
       // Every line that ends in the block is plain.
       auto last = static_cast<size_t>(highestBit(ends));
-      lines += static_cast<size_t>(bitCount(lineBreaks_ & bitsBetween(pos_, last + 1)));
-      takeEndsBefore(last + 1);
+      lines += static_cast<size_t>(bitCount(ends & lineBreaks_));
+      ends_[0] = ends_[1] = 0;
+      pos_ = last + 1;
       if (pos_ == valid_ && block_[last] == '\r' && !refillAfterCr()) return lines;
       continue;
     }

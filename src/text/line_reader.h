@@ -99,10 +99,10 @@ class LineReader {
   // found once per block, so that a line costs no test per byte.
   uint64_t ends_[kBlockSize / 64] = {0, 0};
   // For skipPlainLines: the line ends less the LFs of CR LF (one bit a
-  // line), the starts of lines whose second byte is "#", the "#" bytes, and
+  // line), the bytes before a "#" less those LFs, the "#" bytes, and
   // whether the block holds a 0x00.
   unsigned __int128 lineBreaks_ = 0;
-  unsigned __int128 possibleMarkers_ = 0;
+  unsigned __int128 secondHashes_ = 0;
   unsigned __int128 hashes_ = 0;
   bool holdsZero_ = false;
   char gathered_[kLongestLine + kBlockSize] = {};  // a line that runs across blocks

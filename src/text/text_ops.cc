@@ -1,6 +1,5 @@
 #include "text/text_ops.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -97,33 +96,30 @@ int16_t parseInteger(const Text& t) {
 }
 
 size_t formatIntegerTo(char* out, int32_t v) {
-  // Two digits at a time from a table, written from the end once the count
-  // of digits is known: the builder formats two numbers for every row.
+  // Two digits at a time from a table, from the end, and then one copy of
+  // fixed size: the builder formats two numbers for every row.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   out[0] = v < 0 ? '-' : ' ';
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  // The count of digits from the count of bits (log10 2 is about
-  // 1233/4096), less one where the guess is a power of ten too high.
-  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-  auto bits = static_cast<uint32_t>(32 - std::countl_zero(magnitude | 1));
-  uint32_t guess = (bits * 1233) >> 12;
-  size_t digits = guess + ((magnitude | 1) >= kPowers[guess] ? 1 : 0);
-  char* p = out + 1 + digits;
+  char digits[10 + 11] = {};
+  char* end = digits + 10;
+  char* p = end;
   while (magnitude >= 100) {
     p -= 2;
     std::memcpy(p, kPairs + 2 * (magnitude % 100), 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * magnitude, 2);
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * magnitude, 2);
   } else {
-    p[-1] = static_cast<char>('0' + magnitude);
+    *--p = static_cast<char>('0' + magnitude);
   }
-  return digits + 1;
+  std::memcpy(out + 1, p, 11);  // the room that `out` has past its sign
+  return static_cast<size_t>(end - p) + 1;
 }
 
 Text formatInteger(int32_t v) {

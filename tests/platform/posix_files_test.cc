@@ -312,6 +312,24 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
   }
 }
 
+TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
+  // Many blocks, more than are ever held at once on their way to the
+  // system, and a last one that is short; then read back in small reads.
+  std::string big;
+  for (int i = 0; i < (1 << 20) + 77; ++i) big.push_back(static_cast<char>(i * 13 % 253));
+  put("temp/BIG.CSV", "earlier");
+  FileHandle handle;
+  std::string err;
+  ASSERT_TRUE(platform().createFile("TEMP\\BIG.CSV", &handle, &err)) << err;
+  for (size_t at = 0; at < big.size(); at += 128) {
+    size_t count = std::min<size_t>(128, big.size() - at);
+    ASSERT_TRUE(platform().writeFile(handle, big.data() + at, count, &err)) << err;
+  }
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  EXPECT_EQ(contentsOf("temp/BIG.CSV"), big);
+  EXPECT_EQ(readThrough("TEMP\\BIG.CSV"), big);
+}
+
 TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {
   fs::create_directory("temp");
   mode_t before = umask(027);
