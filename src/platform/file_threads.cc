@@ -42,9 +42,17 @@ std::vector<char> WriteBehind::takeBuffer(size_t size) {
 
 void WriteBehind::submit(std::vector<char> buffer, size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+  while (waiting_.size() >= kMostWaiting) {
+    submitterWaits_ = true;
+    changed_.wait(lock);
+    submitterWaits_ = false;
+  }
   waiting_.push_back(Piece{std::move(buffer), count});
-  changed_.notify_all();
+  // Waking a thread costs more than a piece's writing saves, so the writer
+  // sleeps until a few pieces wait.
+  bool wake = writerSleeps_ && waiting_.size() >= kWakeWhenWaiting;
+  lock.unlock();
+  if (wake) changed_.notify_one();
 }
 
 int WriteBehind::finish() {
@@ -61,14 +69,20 @@ void WriteBehind::run() {
   off_t offset = 0;
   for (;;) {
     Piece piece;
+    bool wake;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+      while (waiting_.empty() && !stopping_) {
+        writerSleeps_ = true;
+        changed_.wait(lock);
+        writerSleeps_ = false;
+      }
       if (waiting_.empty()) return;
       piece = std::move(waiting_.front());
       waiting_.pop_front();
+      wake = submitterWaits_;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_one();
     if (error() == 0) {
       const char* data = piece.bytes.data();
       size_t left = piece.count;
@@ -113,7 +127,11 @@ ReadAhead::~ReadAhead() {
 
 long ReadAhead::next(std::vector<char>* buffer, int* error) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  while (ready_.empty() && !ended_) {
+    takerWaits_ = true;
+    changed_.wait(lock);
+    takerWaits_ = false;
+  }
   if (ready_.empty()) {
     *error = endError_;
     return endCount_;
@@ -122,8 +140,10 @@ long ReadAhead::next(std::vector<char>* buffer, int* error) {
   Piece piece = std::move(ready_.front());
   ready_.pop_front();
   *buffer = std::move(piece.bytes);
+  // As for writing: the reader sleeps until a few pieces have been taken.
+  bool wake = readerSleeps_ && ready_.size() <= kWakeWhenLeft;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) changed_.notify_one();
   return piece.count;
 }
 
@@ -132,7 +152,11 @@ void ReadAhead::run() {
     std::vector<char> bytes;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return ready_.size() < kMostAhead || stopping_; });
+      while (ready_.size() >= kMostAhead && !stopping_) {
+        readerSleeps_ = true;
+        changed_.wait(lock);
+        readerSleeps_ = false;
+      }
       if (stopping_) return;
       if (!spare_.empty()) {
         bytes = std::move(spare_.back());
@@ -145,6 +169,7 @@ void ReadAhead::run() {
       n = read(fd_, bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
     int readError = n < 0 ? errno : 0;
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (n > 0) {
@@ -155,8 +180,9 @@ void ReadAhead::run() {
         endCount_ = n < 0 ? -1 : 0;
         endError_ = readError;
       }
+      wake = takerWaits_;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_one();
     if (n <= 0) return;
   }
 }

@@ -41,6 +41,7 @@ class WriteBehind {
     size_t count;
   };
   static constexpr size_t kMostWaiting = 4;
+  static constexpr size_t kWakeWhenWaiting = 2;
 
   void run();
 
@@ -50,6 +51,8 @@ class WriteBehind {
   std::deque<Piece> waiting_;
   std::vector<std::vector<char>> spare_;
   bool stopping_ = false;
+  bool writerSleeps_ = false;
+  bool submitterWaits_ = false;
   std::atomic<int> error_{0};
   std::thread thread_;
 };
@@ -74,7 +77,8 @@ class ReadAhead {
     std::vector<char> bytes;
     long count;
   };
-  static constexpr size_t kMostAhead = 2;
+  static constexpr size_t kMostAhead = 4;
+  static constexpr size_t kWakeWhenLeft = 2;
 
   void run();
 
@@ -85,6 +89,8 @@ class ReadAhead {
   std::deque<Piece> ready_;
   std::vector<std::vector<char>> spare_;
   bool stopping_ = false;
+  bool readerSleeps_ = false;
+  bool takerWaits_ = false;
   // The end of the file or a failed read, given for every later read.
   bool ended_ = false;
   long endCount_ = 0;
