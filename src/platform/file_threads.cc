@@ -25,6 +25,21 @@ std::thread startWithoutSignals(Body body) {
 
 }  // namespace
 
+int writeWhole(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n > 0) {
+      data += n;
+      count -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A write that stores nothing and names no error has run out of room.
+    return n < 0 ? errno : ENOSPC;
+  }
+  return 0;
+}
+
 // --- WriteBehind -----------------------------------------------------------
 
 WriteBehind::WriteBehind(int fd) : fd_(fd) {
@@ -84,25 +99,15 @@ void WriteBehind::run() {
     }
     if (wake) changed_.notify_one();
     if (error() == 0) {
-      const char* data = piece.bytes.data();
-      size_t left = piece.count;
-      while (left > 0) {
-        ssize_t n = write(fd_, data, left);
-        if (n > 0) {
-          data += n;
-          left -= static_cast<size_t>(n);
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // A write that stores nothing and names no error has run out of room.
-        error_.store(n < 0 ? errno : ENOSPC, std::memory_order_release);
-        break;
-      }
+      if (int failed = writeWhole(fd_, piece.bytes.data(), piece.count)) {
+        error_.store(failed, std::memory_order_release);
+      } else {
 #if defined(__linux__)
-      // Starting the write-out now costs the program nothing, and leaves the
-      // file system little to do when the file replaces an earlier one.
-      if (left == 0) sync_file_range(fd_, offset, static_cast<off_t>(piece.count), SYNC_FILE_RANGE_WRITE);
+        // Starting the write-out now costs the program nothing, and leaves
+        // the file system little to do when the file replaces an earlier one.
+        sync_file_range(fd_, offset, static_cast<off_t>(piece.count), SYNC_FILE_RANGE_WRITE);
 #endif
+      }
       offset += static_cast<off_t>(piece.count);
     }
     std::lock_guard<std::mutex> lock(mutex_);

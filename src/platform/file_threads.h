@@ -13,6 +13,10 @@
 
 namespace mondlst {
 
+/// Writes all `count` bytes to a file; returns 0, or the error number of the
+/// write that failed (ENOSPC for one that stored nothing and named none).
+int writeWhole(int fd, const char* data, size_t count);
+
 /// Writes the pieces handed to it, in order, on a thread of its own, and
 /// starts each piece on its way to the disk; a created file's data is then
 /// mostly out of the program's way when the file is closed and renamed, and

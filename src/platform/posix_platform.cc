@@ -794,20 +794,9 @@ bool PosixPlatform::failWrite(OpenFile& file, int error, std::string* err) {
 }
 
 bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
-  const char* data = file.pending.data();
   size_t count = file.pendingCount;
   file.pendingCount = 0;
-  while (count > 0) {
-    ssize_t n = write(handle, data, count);
-    if (n > 0) {
-      data += n;
-      count -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // A write that stores nothing and names no error has run out of room.
-    return failWrite(file, n < 0 ? errno : ENOSPC, err);
-  }
+  if (int failed = writeWhole(handle, file.pending.data(), count)) return failWrite(file, failed, err);
   return true;
 }
 
