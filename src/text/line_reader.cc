@@ -163,11 +163,14 @@ void LineReader::close() {
   open_ = false;
 }
 
+void LineReader::failRead() {
+  raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + readError_);
+}
+
 bool LineReader::refill() {
   if (!open_ || lastBlock_) return false;
-  std::string err;
-  long got = platform_.readFile(handle_, block_, kBlockSize, &err);
-  if (got < 0) raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + err);
+  long got = platform_.readFile(handle_, block_, kBlockSize, &readError_);
+  if (got < 0) [[unlikely]] failRead();
   valid_ = static_cast<size_t>(got);
   pos_ = 0;
   BlockMarks marks = markBlock(block_, valid_);

@@ -74,6 +74,7 @@ class LineReader {
  private:
   bool nextLineAcrossBlocks(std::string_view* line);
   bool refill();  // false when the data has ended
+  [[noreturn, gnu::noinline, gnu::cold]] void failRead();
   bool refillAfterCr();
   void takeEndsBefore(size_t next);  // and moves pos_ there
   bool endOfData();
@@ -90,6 +91,7 @@ class LineReader {
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;
+  std::string readError_;  // kept, so that a read makes no string
 
   // Both buffers have a block's room past their bytes: a piece of a line is
   // gathered as one copy of a block's size, whatever its length, and a line
