@@ -85,14 +85,9 @@ class Field {
     if (length_ < kHeld) bytes_[length_++] = byte;
   }
   void appendInteger(int32_t v) {
-    char digits[12];
-    size_t count = formatIntegerTo(digits, v);
-    if (length_ + 12 <= kHeld) {
-      std::memcpy(bytes_ + length_, digits, 12);
-      length_ += count;
-    } else {
-      for (size_t i = 0; i < count; ++i) append(digits[i]);
-    }
+    if (length_ >= kHeld) return;
+    // Formatted where it goes: the room past kHeld takes what is cut off.
+    length_ = std::min(length_ + formatIntegerTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }

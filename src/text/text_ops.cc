@@ -1,5 +1,6 @@
 #include "text/text_ops.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -96,30 +97,31 @@ int16_t parseInteger(const Text& t) {
 }
 
 size_t formatIntegerTo(char* out, int32_t v) {
-  // Two digits at a time from a table, from the end, and then one copy of
-  // fixed size: the builder formats two numbers for every row.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   out[0] = v < 0 ? '-' : ' ';
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  char digits[10 + 11] = {};
-  char* end = digits + 10;
-  char* p = end;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
+  if (magnitude >= 100000000) [[unlikely]] {
+    char digits[10];
+    size_t count = 0;
+    for (uint32_t rest = magnitude; rest != 0; rest /= 10) {
+      digits[9 - count++] = static_cast<char>('0' + rest % 10);
+    }
+    std::memcpy(out + 1, digits + 10 - count, count);
+    return count + 1;
   }
-  if (magnitude >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * magnitude, 2);
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
-  }
-  std::memcpy(out + 1, p, 11);  // the room that `out` has past its sign
-  return static_cast<size_t>(end - p) + 1;
+  static_assert(std::endian::native == std::endian::little, "the word is stored lowest byte first");
+  // The builder formats two numbers for every row. Up to eight digits are
+  // made in one word, the first in its lowest byte, and stored at once:
+  // digits stored a pair at a time and loaded as a word stall the load.
+  uint64_t word = magnitude / 10000 | uint64_t{magnitude % 10000} << 32;  // 4 + 4 digits
+  uint64_t hundreds = (word * 5243 >> 19) & 0x0000007F0000007F;           // each half / 100
+  word = hundreds | (word - 100 * hundreds) << 16;                          // 2+2+2+2 digits
+  uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000F;                // each pair / 10
+  word = tens | (word - 10 * tens) << 8;                                    // 8 digits
+  // The digits before the first nonzero one are dropped; 0 keeps its last.
+  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
+  word = (word >> (8 * dropped)) | 0x3030303030303030;
+  std::memcpy(out + 1, &word, 8);
+  return static_cast<size_t>(9 - dropped);
 }
 
 Text formatInteger(int32_t v) {

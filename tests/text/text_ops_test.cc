@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mondlst {
 namespace {
@@ -213,6 +215,36 @@ TEST(TextOps, FormatInteger) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.v);
     EXPECT_EQ(formatInteger(row.v).view(), row.result);
+  }
+}
+
+TEST(TextOps, FormattedIntegersAgreeWithTheLibraryAcrossEveryDigitCount) {
+  // Every value up to 200000, the edges of every digit count, and a spread
+  // of larger ones, both signs.
+  std::vector<int64_t> values;
+  for (int64_t v = 0; v <= 200000; ++v) values.push_back(v);
+  for (int64_t power = 10; power <= 1000000000; power *= 10) {
+    for (int64_t v : {power - 1, power, power + 1}) values.push_back(v);
+  }
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    values.push_back(state >> (i % 31));
+  }
+  values.push_back(2147483647);
+  for (int64_t magnitude : values) {
+    for (int64_t v : {magnitude, -magnitude}) {
+      if (v > 2147483647 || v < -2147483648LL) continue;
+      char expected[16];
+      expected[0] = v < 0 ? '-' : ' ';
+      char* end = std::to_chars(expected + 1, expected + 16, v < 0 ? -v : v).ptr;
+      char out[12];
+      size_t count = formatIntegerTo(out, static_cast<int32_t>(v));
+      if (std::string_view(out, count) != std::string_view(expected, end - expected)) {
+        ADD_FAILURE() << v << " formatted as \"" << std::string_view(out, count) << "\"";
+        return;
+      }
+    }
   }
 }
 
