@@ -1,6 +1,7 @@
 #include "platform/file_threads.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,14 +13,16 @@ namespace mondlst {
 namespace {
 
 // The threads take no signals: the program's handlers run where the program
-// expects them, on its own thread.
+// expects them, on its own thread. Each has a name, so that `top -H` and
+// profiles tell them from the program's thread.
 template <typename Body>
-std::thread startWithoutSignals(Body body) {
+std::thread startWithoutSignals(const char* name, Body body) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   std::thread thread(std::move(body));
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_setname_np(thread.native_handle(), name);
   return thread;
 }
 
@@ -43,7 +46,7 @@ int writeWhole(int fd, const char* data, size_t count) {
 // --- WriteBehind -----------------------------------------------------------
 
 WriteBehind::WriteBehind(int fd) : fd_(fd) {
-  thread_ = startWithoutSignals([this] { run(); });
+  thread_ = startWithoutSignals("write-behind", [this] { run(); });
 }
 
 std::vector<char> WriteBehind::takeBuffer(size_t size) {
@@ -118,7 +121,7 @@ void WriteBehind::run() {
 // --- ReadAhead -------------------------------------------------------------
 
 ReadAhead::ReadAhead(int fd, size_t pieceSize) : fd_(fd), pieceSize_(pieceSize) {
-  thread_ = startWithoutSignals([this] { run(); });
+  thread_ = startWithoutSignals("read-ahead", [this] { run(); });
 }
 
 ReadAhead::~ReadAhead() {

@@ -382,6 +382,10 @@ class PosixPlatform : public Platform {
   void endInput();
   void dropSkippedLineFeed();
   void discardCreated(OpenFile& file);
+  [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
+                                    std::string* err);
+  [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
+                                     std::string* err);
   bool writePending(FileHandle handle, OpenFile& file, std::string* err);
   bool handOver(FileHandle handle, OpenFile& file, std::string* err);
   bool failWrite(OpenFile& file, int error, std::string* err);
@@ -709,18 +713,26 @@ void PosixPlatform::discardCreated(OpenFile& file) {
 }
 
 long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std::string* err) {
+  // The program's usual read, as a copy of known size, with nothing else to
+  // set up: it comes once for every 128 bytes of a file. Only a file opened
+  // for reading ever holds bytes in its block.
+  if (OpenFile* file = recentRead_.file;
+      handle == recentRead_.handle && file != nullptr && count == kProgramBlock &&
+      file->blockEnd - file->blockStart >= kProgramBlock) {
+    std::memcpy(buffer, file->block.data() + file->blockStart, kProgramBlock);
+    file->blockStart += kProgramBlock;
+    return kProgramBlock;
+  }
+  return readBlocks(handle, buffer, count, err);
+}
+
+long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
   OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
     return -1;
   }
   OpenFile& file = *found;
-  // The program's usual read, as a copy of known size.
-  if (count == kProgramBlock && file.blockEnd - file.blockStart >= kProgramBlock) {
-    std::memcpy(buffer, file.block.data() + file.blockStart, kProgramBlock);
-    file.blockStart += kProgramBlock;
-    return kProgramBlock;
-  }
   // The whole count is served unless the file ends: the caller takes a
   // short read for the end of the file.
   size_t given = 0;
@@ -753,6 +765,20 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                               std::string* err) {
+  // As for reading: the program's usual write, while it fills the pending
+  // bytes, is a copy of known size.
+  if (OpenFile* file = recentWrite_.file;
+      handle == recentWrite_.handle && file != nullptr && file->created &&
+      count == kProgramBlock && file->pendingCount + kProgramBlock < kWriteBlockSize && file->failure.empty()) {
+    std::memcpy(file->pending.data() + file->pendingCount, buffer, kProgramBlock);
+    file->pendingCount += kProgramBlock;
+    return true;
+  }
+  return writeBlocks(handle, buffer, count, err);
+}
+
+bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t count,
+                                std::string* err) {
   OpenFile* found = findFile(handle, recentWrite_);
   if (found == nullptr || !found->created) return fail(err, EBADF);
   OpenFile& file = *found;
@@ -763,11 +789,7 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
   // The program writes small blocks; the system gets large ones.
   for (;;) {
     size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
-    if (take == kProgramBlock) {
-      std::memcpy(file.pending.data() + file.pendingCount, buffer, kProgramBlock);
-    } else {
-      std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
-    }
+    std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
     file.pendingCount += take;
     buffer += take;
     count -= take;

@@ -74,7 +74,12 @@ __attribute__((target("avx2"))) BlockMarks markBlockAvx2(const char* block) {
   uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
   for (size_t half = 0; half < 2; ++half) {
     for (size_t i = 0; i < 64; i += 32) {
-      __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + half * 64 + i));
+      // Loaded as the halves that the block was stored in: a load of 32
+      // bytes that spans two stores of 16 waits until both have left for
+      // the cache, and the block has only just been stored.
+      const char* at = block + half * 64 + i;
+      __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 16),
+                                          reinterpret_cast<const __m128i*>(at));
       auto bits = [&](__m256i of) __attribute__((target("avx2"))) {
         return static_cast<uint64_t>(
                    static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, of))))

@@ -330,6 +330,36 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
   EXPECT_EQ(readThrough("TEMP\\BIG.CSV"), big);
 }
 
+TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
+  // Each wrong way twice in a row, between reads and writes that succeed,
+  // so that the files remembered from the last read and write are tried.
+  put("IN.DAT", std::string(1000, 'x'));
+  fs::create_directory("temp");
+  FileHandle in, out;
+  std::string err;
+  ASSERT_TRUE(platform().openFile("IN.DAT", &in, &err)) << err;
+  ASSERT_TRUE(platform().createFile("temp\\OUT.CSV", &out, &err)) << err;
+  char block[128] = {};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(platform().readFile(in, block, 128, &err), 128) << err;
+    EXPECT_TRUE(platform().writeFile(out, block, 128, &err)) << err;
+    for (int again = 0; again < 2; ++again) {
+      err.clear();
+      EXPECT_FALSE(platform().writeFile(in, block, 128, &err));
+      EXPECT_FALSE(err.empty());
+    }
+    for (int again = 0; again < 2; ++again) {
+      err.clear();
+      EXPECT_EQ(platform().readFile(out, block, 128, &err), -1);
+      EXPECT_FALSE(err.empty());
+    }
+  }
+  EXPECT_TRUE(platform().closeFile(out, &err)) << err;
+  EXPECT_TRUE(platform().closeFile(in, &err)) << err;
+  EXPECT_EQ(contentsOf("temp/OUT.CSV"), std::string(256, 'x'));
+}
+
 TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {
   fs::create_directory("temp");
   mode_t before = umask(027);
