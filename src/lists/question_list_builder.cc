@@ -84,10 +84,10 @@ class Field {
   void append(char byte) {
     if (length_ < kHeld) bytes_[length_++] = byte;
   }
-  void appendInteger(int32_t v) {
+  void appendNumber(RisingNumberFormatter& numbers, int32_t v) {
     if (length_ >= kHeld) return;
     // Formatted where it goes: the room past kHeld takes what is cut off.
-    length_ = std::min(length_ + formatIntegerTo(bytes_ + length_, v), kHeld);
+    length_ = std::min(length_ + numbers.formatTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }
@@ -121,6 +121,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   Field<16> questionStartText;
   Field<16> questionNumber;
   Field<128> row;
+  RisingNumberFormatter lineNumbers;  // where questions and answers start
 
   reader.open(dataFileName);
   writer.create(listFileName);
@@ -141,7 +142,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
     if (kind == 'Q') {
       ++questionCount;
       questionStartText.clear();
-      questionStartText.appendInteger(lineCounter + 1);
+      questionStartText.appendNumber(lineNumbers, lineCounter + 1);
       questionNumber.clear();
       questionNumber.appendPiece<4>(line.data() + 2, line.size() - 2);
       inQuestion = true;
@@ -159,7 +160,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
     row.clear();
     row.appendPiece<16>(questionStartText.data(), questionStartText.size());
     row.append(',');
-    row.appendInteger(lineCounter + 1);
+    row.appendNumber(lineNumbers, lineCounter + 1);
     row.append(',');
     row.appendPiece<16>(questionNumber.data(), questionNumber.size());
     row.append(',');
