@@ -148,7 +148,8 @@ int bitCount(Mask m) {
 void LineReader::open(const Text& name) {
   std::string folded = normaliseFileName(name);
   close();
-  valid_ = pos_ = 0;
+  valid_ = 0;
+  pos_ = 0;
   ends_[0] = ends_[1] = 0;
   lastBlock_ = false;
   std::string err;
@@ -174,11 +175,14 @@ void LineReader::failRead() {
 
 bool LineReader::refill() {
   if (!open_ || lastBlock_) return false;
-  long got = platform_.readFile(handle_, block_, kBlockSize, &readError_);
+  // Only a full block is ever followed by another (or none, at the start).
+  // It moves down, with the start of a line that it holds.
+  std::memcpy(window_, block(), kBlockSize);
+  pos_ -= static_cast<ptrdiff_t>(valid_);
+  long got = platform_.readFile(handle_, block(), kBlockSize, &readError_);
   if (got < 0) [[unlikely]] failRead();
   valid_ = static_cast<size_t>(got);
-  pos_ = 0;
-  BlockMarks marks = markBlock(block_, valid_);
+  BlockMarks marks = markBlock(block(), valid_);
   Mask ends = marks.cr | marks.lf | marks.zero;
   ends_[0] = static_cast<uint64_t>(ends);
   ends_[1] = static_cast<uint64_t>(ends >> 64);
@@ -206,13 +210,13 @@ void LineReader::takeEndsBefore(size_t next) {
               ~bitsBetween(0, next);
   ends_[0] = static_cast<uint64_t>(left);
   ends_[1] = static_cast<uint64_t>(left >> 64);
-  pos_ = next;
+  pos_ = static_cast<ptrdiff_t>(next);
 }
 
 bool LineReader::refillAfterCr() {
   // As when a line is taken: the LF of a CR LF may open the next block.
   if (!refill()) return false;
-  if (block_[0] == '\n') takeEndsBefore(1);
+  if (block()[0] == '\n') takeEndsBefore(1);
   return true;
 }
 
@@ -221,15 +225,16 @@ size_t LineReader::skipPlainLines() {
   // second byte is not yet read, or the data's end; every line end before
   // the stop is one line, a CR LF counting once. A plain line that runs
   // into the next block is followed there: these are the reads that taking
-  // it would make, in the same order.
+  // it would make, in the same order. Between lines, pos_ is never below 0.
   size_t lines = 0;
   for (;;) {
     if (holdsZero_) return lines;
-    if (pos_ == valid_) {
+    auto here = static_cast<size_t>(pos_);
+    if (here == valid_) {
       if (!refill()) return lines;
       continue;
     }
-    if (pos_ + 1 == valid_ || ((hashes_ >> (pos_ + 1)) & 1) != 0) return lines;
+    if (here + 1 == valid_ || ((hashes_ >> (here + 1)) & 1) != 0) return lines;
     // The ends not yet taken all lie at or after pos_; a line starts after
     // each, but not between the CR and the LF of a CR LF.
     Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
@@ -241,7 +246,7 @@ size_t LineReader::skipPlainLines() {
       Mask left = ends & ~passed;
       ends_[0] = static_cast<uint64_t>(left);
       ends_[1] = static_cast<uint64_t>(left >> 64);
-      pos_ = next;
+      pos_ = static_cast<ptrdiff_t>(next);
       return lines;
     }
     if (ends != 0) {
@@ -249,21 +254,20 @@ size_t LineReader::skipPlainLines() {
       auto last = static_cast<size_t>(highestBit(ends));
       lines += static_cast<size_t>(bitCount(ends & lineBreaks_));
       ends_[0] = ends_[1] = 0;
-      pos_ = last + 1;
-      if (pos_ == valid_ && block_[last] == '\r' && !refillAfterCr()) return lines;
+      pos_ = static_cast<ptrdiff_t>(last) + 1;
+      if (last + 1 == valid_ && block()[last] == '\r' && !refillAfterCr()) return lines;
       continue;
     }
     // The plain line at pos_ goes on past the block: follow it to its end.
+    // Its bytes are of no use, so the reads start no line below 0.
     if (lastBlock_) return lines;
     for (;;) {
+      pos_ = static_cast<ptrdiff_t>(valid_);
       if (!refill()) return lines;
       ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
-      if (ends == 0) {
-        pos_ = valid_;
-        continue;
-      }
+      if (ends == 0) continue;
       auto end = static_cast<size_t>(lowestBit(ends));
-      char c = block_[end];
+      char c = block()[end];
       if (c == '\0') {
         takeEndsBefore(end);  // the line is never given; nextLineView ends the data
         return lines;
@@ -271,10 +275,10 @@ size_t LineReader::skipPlainLines() {
       ++lines;
       takeEndsBefore(end + 1);
       if (c == '\r') {
-        if (pos_ == valid_) {
+        if (end + 1 == valid_) {
           if (!refillAfterCr()) return lines;
-        } else if (block_[pos_] == '\n') {
-          takeEndsBefore(pos_ + 1);
+        } else if (block()[end + 1] == '\n') {
+          takeEndsBefore(end + 2);
         }
       }
       break;
@@ -284,7 +288,8 @@ size_t LineReader::skipPlainLines() {
 
 bool LineReader::endOfData() {
   close();
-  valid_ = pos_ = 0;
+  valid_ = 0;
+  pos_ = 0;
   ends_[0] = ends_[1] = 0;
   if (!endOfData_.armed()) raiseFailure(FailureCode::D, "unexpected end of " + name_);
   endOfData_.disarm();
@@ -299,27 +304,59 @@ bool LineReader::nextLine(Text* line) {
 }
 
 bool LineReader::nextLineAcrossBlocks(std::string_view* line) {
-  size_t length = 0;
   for (;;) {
-    if (pos_ == valid_ && !refill()) return endOfData();
     size_t end = firstEnd();
-    size_t take = std::min(end - pos_, kLongestLine - length);
-    std::memcpy(gathered_ + length, block_ + pos_, kBlockSize);  // take of it counts
-    length += take;
-    if (end == valid_) {
-      pos_ = valid_;  // the line goes on in the next block
-      continue;
-    }
-    char c = block_[end];
+    if (end < valid_) return endLine(end, pos_, line);
+    // No end in the block. A line that began in the block before runs
+    // across more than two; any other goes on in the next block.
+    if (pos_ < 0) return longLine(line);
+    if (!refill()) return endOfData();
+  }
+}
+
+bool LineReader::endLine(size_t end, ptrdiff_t start, std::string_view* line) {
+  // The line from `start` (in the block, or below it in the one before)
+  // ends at `end`, a byte that nextLineView leaves here: 0x00, a CR as the
+  // block's last byte, or the end of a line that began in the block before.
+  char c = block()[end];
+  dropEnd(end);
+  pos_ = static_cast<ptrdiff_t>(end) + 1;
+  if (c == '\0') return endOfData();
+  size_t length = std::min(static_cast<size_t>(static_cast<ptrdiff_t>(end) - start), kLongestLine);
+  if (c == '\r' && end + 1 == valid_) {
+    // Its LF may be the first byte of the next block, whose read moves
+    // this block down: the line is gathered first.
+    std::memcpy(gathered_, block() + start, kBlockSize);  // length of it counts
+    refillAfterCr();
+    *line = std::string_view(gathered_, length);
+    return true;
+  }
+  if (c == '\r' && block()[pos_] == '\n') dropEnd(static_cast<size_t>(pos_++));
+  *line = std::string_view(block() + start, length);
+  return true;
+}
+
+bool LineReader::longLine(std::string_view* line) {
+  // A line that began in the block before and goes on past this one: its
+  // first bytes are kept apart, and the rest of it is passed over.
+  std::memcpy(gathered_, block() + pos_, kBlockSize);  // kLongestLine of it counts
+  for (;;) {
+    pos_ = static_cast<ptrdiff_t>(valid_);
+    if (!refill()) return endOfData();
+    size_t end = firstEnd();
+    if (end == valid_) continue;
+    char c = block()[end];
     dropEnd(end);
-    pos_ = end + 1;
+    pos_ = static_cast<ptrdiff_t>(end) + 1;
     if (c == '\0') return endOfData();
     if (c == '\r') {
-      // The LF of a CR LF may be the first byte of the next block.
-      if (pos_ == valid_) refill();
-      if (pos_ < valid_ && block_[pos_] == '\n') dropEnd(pos_++);
+      if (end + 1 == valid_) {
+        refillAfterCr();
+      } else if (block()[pos_] == '\n') {
+        dropEnd(static_cast<size_t>(pos_++));
+      }
     }
-    *line = std::string_view(gathered_, length);
+    *line = std::string_view(gathered_, kLongestLine);
     return true;
   }
 }

@@ -39,19 +39,22 @@ class LineReader {
   /// call, and makes no text: for loops that look at every line and keep few.
   /// The line may be read past its end, for kBlockSize bytes from its start.
   bool nextLineView(std::string_view* line) {
-    // The usual line ends inside the block that holds its start: found from
-    // the block's mark of line ends, it is given where it lies.
+    // The usual line ends in the last block read and starts there or in the
+    // block before, which is kept just below it: found from the block's mark
+    // of line ends, it is given where it lies.
     size_t word = ends_[0] != 0 ? 0 : 1;
     uint64_t bits = ends_[word];
     if (bits != 0) {
       size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      char c = block_[end];
+      char c = block()[end];
       if (c == '\n' || (c == '\r' && end + 1 < valid_)) {
         ends_[word] = bits & (bits - 1);
-        size_t start = pos_;
-        pos_ = end + 1;
-        if (c == '\r' && block_[pos_] == '\n') dropEnd(pos_++);
-        *line = std::string_view(block_ + start, std::min(end - start, kLongestLine));
+        ptrdiff_t start = pos_;
+        pos_ = static_cast<ptrdiff_t>(end) + 1;
+        if (c == '\r' && block()[pos_] == '\n') dropEnd(static_cast<size_t>(pos_++));
+        *line = std::string_view(block() + start,
+                                 std::min(static_cast<size_t>(static_cast<ptrdiff_t>(end) - start),
+                                          kLongestLine));
         return true;
       }
     }
@@ -72,7 +75,13 @@ class LineReader {
   bool isOpen() const { return open_; }
 
  private:
+  // The block read last; the one before it lies just below, so that a line
+  // that began there is still in one piece.
+  char* block() { return window_ + kBlockSize; }
+  const char* block() const { return window_ + kBlockSize; }
   bool nextLineAcrossBlocks(std::string_view* line);
+  bool endLine(size_t end, ptrdiff_t start, std::string_view* line);
+  bool longLine(std::string_view* line);
   bool refill();  // false when the data has ended
   [[noreturn, gnu::noinline, gnu::cold]] void failRead();
   bool refillAfterCr();
@@ -93,10 +102,11 @@ class LineReader {
   std::string name_;
   std::string readError_;  // kept, so that a read makes no string
 
-  // Both buffers have a block's room past their bytes: a piece of a line is
-  // gathered as one copy of a block's size, whatever its length, and a line
-  // given from them may be read for a block from its start.
-  char block_[2 * kBlockSize] = {};
+  // The block before the last and the last, with a block's room past them:
+  // a piece of a line is gathered as one copy of a block's size, whatever
+  // its length, and a line given from them may be read for a block from its
+  // start.
+  char window_[3 * kBlockSize] = {};
   // Where the block holds CR, LF or 0x00 not yet taken, one bit a byte:
   // found once per block, so that a line costs no test per byte.
   uint64_t ends_[kBlockSize / 64] = {0, 0};
@@ -107,9 +117,11 @@ class LineReader {
   unsigned __int128 secondHashes_ = 0;
   unsigned __int128 hashes_ = 0;
   bool holdsZero_ = false;
-  char gathered_[kLongestLine + kBlockSize] = {};  // a line that runs across blocks
+  char gathered_[kBlockSize] = {};  // the start of a line that runs across more blocks
   size_t valid_ = 0;
-  size_t pos_ = 0;
+  // Where the next line starts, in the last block: below 0 for one that
+  // began in the block before, while it is being found.
+  ptrdiff_t pos_ = 0;
   bool lastBlock_ = false;  // a short block came: nothing follows it
 };
 

@@ -61,6 +61,16 @@ TEST_F(TextFiles, LinesAndTheirEnds) {
        {std::string(127, 'l'), "next"}},
       {"a long line across blocks ending in CR", std::string(255, 'l') + "\r" + "x\n",
        {std::string(127, 'l'), "x"}},
+      {"a line from one block into the next",
+       std::string(100, 'a') + "\r\n" + std::string(127, 'b') + "\r\nc\r\n",
+       {std::string(100, 'a'), std::string(127, 'b'), "c"}},
+      {"a longer one from one block into the next",
+       std::string(10, 'a') + "\r\n" + std::string(200, 'b') + "\nc\n",
+       {std::string(10, 'a'), std::string(127, 'b'), "c"}},
+      {"a line from one block to a CR LF at the next one's edge",
+       "a\r\n" + std::string(252, 'p') + "\r\nb\r\n", {"a", std::string(127, 'p'), "b"}},
+      {"a line from one block to a lone CR at the next one's edge",
+       "a\r\n" + std::string(252, 'p') + "\rb\r\n", {"a", std::string(127, 'p'), "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
