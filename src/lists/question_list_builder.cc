@@ -14,15 +14,18 @@ namespace mondlst {
 namespace {
 
 // The kind of marker a line of the reader is ('Q' or 'A'), or 0. The
-// reader's lines may be read past their end, so the bytes are tested
-// together rather than one after the other: which lines are markers follows
-// no pattern that a processor could guess.
+// reader's lines may be read past their end, for a block from their start,
+// so the bytes are tested together rather than one after the other: which
+// lines are markers follows no pattern that a processor could guess.
 char markerKind(std::string_view line) {
   size_t n = line.size();
   const char* p = line.data();
-  bool shape = (n >= 2) & (p[1] == '#') & (p[n >= 2 ? n - 1 : 1] == '#');
-  char first = p[0];
-  return shape && (first == 'Q' || first == 'A') ? first : 0;
+  uint16_t head;  // the first two bytes, the first in the low byte
+  std::memcpy(&head, p, 2);
+  // "A" and "Q" differ in one bit only; both are followed by "#".
+  bool marker = ((head | 0x10) == ('#' << 8 | 'Q')) & (n >= 2) &
+                (p[(n - 1) % LineReader::kBlockSize] == '#');
+  return marker ? p[0] : 0;
 }
 
 }  // namespace

@@ -183,13 +183,14 @@ bool LineReader::refill() {
   if (got < 0) [[unlikely]] failRead();
   valid_ = static_cast<size_t>(got);
   BlockMarks marks = markBlock(block(), valid_);
-  Mask ends = marks.cr | marks.lf | marks.zero;
+  // A line ends at each CR, LF and 0x00, but the LF of a CR LF ends none.
+  Mask crLfs = marks.cr & (marks.lf >> 1);
+  Mask ends = (marks.cr | marks.lf | marks.zero) & ~(crLfs << 1);
   ends_[0] = static_cast<uint64_t>(ends);
   ends_[1] = static_cast<uint64_t>(ends >> 64);
-  Mask pairedLineFeeds = marks.lf & (marks.cr << 1);
-  lineBreaks_ = ends & ~pairedLineFeeds;
-  secondHashes_ = (marks.hash >> 1) & ~pairedLineFeeds;
-  hashes_ = marks.hash;
+  // The line after an end starts one byte on, or two after a CR LF; its
+  // second byte is one further.
+  stopEnds_ = ends & ((crLfs & (marks.hash >> 3)) | (~crLfs & (marks.hash >> 2)));
   holdsZero_ = marks.zero != 0;
   if (valid_ < kBlockSize) lastBlock_ = true;
   return valid_ > 0;
@@ -223,9 +224,9 @@ bool LineReader::refillAfterCr() {
 size_t LineReader::skipPlainLines() {
   // A line whose second byte is "#" stops the pass, and so does one whose
   // second byte is not yet read, or the data's end; every line end before
-  // the stop is one line, a CR LF counting once. A plain line that runs
-  // into the next block is followed there: these are the reads that taking
-  // it would make, in the same order. Between lines, pos_ is never below 0.
+  // the stop is one line. A plain line that runs into the next block is
+  // followed there: these are the reads that taking it would make, in the
+  // same order. Between lines, pos_ is never below 0.
   size_t lines = 0;
   for (;;) {
     if (holdsZero_) return lines;
@@ -234,28 +235,34 @@ size_t LineReader::skipPlainLines() {
       if (!refill()) return lines;
       continue;
     }
-    if (here + 1 == valid_ || ((hashes_ >> (here + 1)) & 1) != 0) return lines;
-    // The ends not yet taken all lie at or after pos_; a line starts after
-    // each, but not between the CR and the LF of a CR LF.
+    if (here + 1 == valid_ || block()[here + 1] == '#') return lines;
+    // The ends not yet taken all lie at or after pos_.
     Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
-    Mask stops = (ends << 1) & secondHashes_;
+    Mask stops = ends & stopEnds_;
     if (stops != 0) {
-      auto next = static_cast<size_t>(lowestBit(stops));
-      Mask passed = (Mask{1} << next) - 1;  // a stop is never the block's first byte
-      lines += static_cast<size_t>(bitCount(ends & lineBreaks_ & passed));
+      Mask first = stops & (~stops + 1);
+      Mask passed = first | (first - 1);
+      lines += static_cast<size_t>(bitCount(ends & passed));
       Mask left = ends & ~passed;
       ends_[0] = static_cast<uint64_t>(left);
       ends_[1] = static_cast<uint64_t>(left >> 64);
-      pos_ = static_cast<ptrdiff_t>(next);
+      auto end = static_cast<size_t>(lowestBit(stops));
+      pos_ = static_cast<ptrdiff_t>(end) + 1 + (block()[end] == '\r' && block()[end + 1] == '\n');
       return lines;
     }
     if (ends != 0) {
       // Every line that ends in the block is plain.
       auto last = static_cast<size_t>(highestBit(ends));
-      lines += static_cast<size_t>(bitCount(ends & lineBreaks_));
+      lines += static_cast<size_t>(bitCount(ends));
       ends_[0] = ends_[1] = 0;
       pos_ = static_cast<ptrdiff_t>(last) + 1;
-      if (last + 1 == valid_ && block()[last] == '\r' && !refillAfterCr()) return lines;
+      if (block()[last] == '\r') {
+        if (last + 1 == valid_) {
+          if (!refillAfterCr()) return lines;
+        } else if (block()[last + 1] == '\n') {
+          ++pos_;
+        }
+      }
       continue;
     }
     // The plain line at pos_ goes on past the block: follow it to its end.
@@ -264,9 +271,8 @@ size_t LineReader::skipPlainLines() {
     for (;;) {
       pos_ = static_cast<ptrdiff_t>(valid_);
       if (!refill()) return lines;
-      ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
-      if (ends == 0) continue;
-      auto end = static_cast<size_t>(lowestBit(ends));
+      if ((ends_[0] | ends_[1]) == 0) continue;
+      size_t end = firstEnd();
       char c = block()[end];
       if (c == '\0') {
         takeEndsBefore(end);  // the line is never given; nextLineView ends the data
@@ -278,7 +284,7 @@ size_t LineReader::skipPlainLines() {
         if (end + 1 == valid_) {
           if (!refillAfterCr()) return lines;
         } else if (block()[end + 1] == '\n') {
-          takeEndsBefore(end + 2);
+          ++pos_;
         }
       }
       break;
@@ -331,7 +337,7 @@ bool LineReader::endLine(size_t end, ptrdiff_t start, std::string_view* line) {
     *line = std::string_view(gathered_, length);
     return true;
   }
-  if (c == '\r' && block()[pos_] == '\n') dropEnd(static_cast<size_t>(pos_++));
+  pos_ += c == '\r' && block()[pos_] == '\n';
   *line = std::string_view(block() + start, length);
   return true;
 }
@@ -353,7 +359,7 @@ bool LineReader::longLine(std::string_view* line) {
       if (end + 1 == valid_) {
         refillAfterCr();
       } else if (block()[pos_] == '\n') {
-        dropEnd(static_cast<size_t>(pos_++));
+        ++pos_;
       }
     }
     *line = std::string_view(gathered_, kLongestLine);

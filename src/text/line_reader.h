@@ -51,7 +51,7 @@ class LineReader {
         ends_[word] = bits & (bits - 1);
         ptrdiff_t start = pos_;
         pos_ = static_cast<ptrdiff_t>(end) + 1;
-        if (c == '\r' && block()[pos_] == '\n') dropEnd(static_cast<size_t>(pos_++));
+        pos_ += c == '\r' && block()[pos_] == '\n';  // the LF of a CR LF ends no line
         *line = std::string_view(block() + start,
                                  std::min(static_cast<size_t>(static_cast<ptrdiff_t>(end) - start),
                                           kLongestLine));
@@ -107,15 +107,13 @@ class LineReader {
   // its length, and a line given from them may be read for a block from its
   // start.
   char window_[3 * kBlockSize] = {};
-  // Where the block holds CR, LF or 0x00 not yet taken, one bit a byte:
-  // found once per block, so that a line costs no test per byte.
+  // Where the block's lines end, one bit a line end not yet taken: its first
+  // byte (the CR of a CR LF, a lone CR, an LF or 0x00). Found once per
+  // block, so that a line costs no test per byte.
   uint64_t ends_[kBlockSize / 64] = {0, 0};
-  // For skipPlainLines: the line ends less the LFs of CR LF (one bit a
-  // line), the bytes before a "#" less those LFs, the "#" bytes, and
-  // whether the block holds a 0x00.
-  unsigned __int128 lineBreaks_ = 0;
-  unsigned __int128 secondHashes_ = 0;
-  unsigned __int128 hashes_ = 0;
+  // For skipPlainLines: the line ends of the block after which a line starts
+  // in it whose second byte is "#", and whether the block holds a 0x00.
+  unsigned __int128 stopEnds_ = 0;
   bool holdsZero_ = false;
   char gathered_[kBlockSize] = {};  // the start of a line that runs across more blocks
   size_t valid_ = 0;

@@ -45,11 +45,14 @@ void ListWriter::writeFullBlock() {
 }
 
 void ListWriter::writeBlock(size_t count) {
-  std::string err;
-  if (!open_ || !platform_.writeFile(handle_, block_, count, &err)) {
-    if (!open_) err = "no file is open";
-    raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + err);
+  if (!open_ || !platform_.writeFile(handle_, block_, count, &writeError_)) [[unlikely]] {
+    failWrite();
   }
+}
+
+void ListWriter::failWrite() {
+  if (!open_) writeError_ = "no file is open";
+  raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + writeError_);
 }
 
 void ListWriter::close() {

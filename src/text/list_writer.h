@@ -56,11 +56,13 @@ class ListWriter {
   void writeAcrossBlocks(std::string_view bytes);
   void writeFullBlock();  // the first block of block_, keeping what follows it
   void writeBlock(size_t count);
+  [[noreturn, gnu::noinline, gnu::cold]] void failWrite();
 
   Platform& platform_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;  // for the reason shown when the run ends
+  std::string writeError_;  // kept, so that a write makes no string
   // The block being filled, and room for what runs past it: fewer than
   // kBlockSize bytes are held between calls.
   char block_[2 * kBlockSize];
