@@ -4,14 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define MONDLST_AVX2 1
-#endif
-
 #include "text/file_names.h"
 
 namespace mondlst {
@@ -19,106 +11,7 @@ namespace mondlst {
 namespace {
 
 using Mask = unsigned __int128;
-
-// One bit a byte of a block of 128, bit i for byte i.
-struct BlockMarks {
-  Mask cr = 0, lf = 0, zero = 0, hash = 0;
-};
-
-BlockMarks markBlockPlain(const char* block) {
-  uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r');
-  const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i zeros = _mm_setzero_si128();
-  const __m128i hashes = _mm_set1_epi8('#');
-  for (size_t half = 0; half < 2; ++half) {
-    for (size_t i = 0; i < 64; i += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + half * 64 + i));
-      auto bits = [&](__m128i of) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of))))
-               << i;
-      };
-      cr[half] |= bits(crs);
-      lf[half] |= bits(lfs);
-      zero[half] |= bits(zeros);
-      hash[half] |= bits(hashes);
-    }
-  }
-#else
-  for (size_t i = 0; i < LineReader::kBlockSize; ++i) {
-    uint64_t bit = uint64_t{1} << (i % 64);
-    switch (block[i]) {
-      case '\r': cr[i / 64] |= bit; break;
-      case '\n': lf[i / 64] |= bit; break;
-      case '\0': zero[i / 64] |= bit; break;
-      case '#': hash[i / 64] |= bit; break;
-      default: break;
-    }
-  }
-#endif
-  auto join = [](const uint64_t halves[2]) {
-    return static_cast<Mask>(halves[0]) | (static_cast<Mask>(halves[1]) << 64);
-  };
-  return BlockMarks{join(cr), join(lf), join(zero), join(hash)};
-}
-
-#if defined(MONDLST_AVX2)
-// The same, 32 bytes at a time, for processors that have AVX2: chosen when
-// the program runs, so that the program still runs on those without.
-__attribute__((target("avx2"))) BlockMarks markBlockAvx2(const char* block) {
-  const __m256i crs = _mm256_set1_epi8('\r');
-  const __m256i lfs = _mm256_set1_epi8('\n');
-  const __m256i zeros = _mm256_setzero_si256();
-  const __m256i hashes = _mm256_set1_epi8('#');
-  uint64_t cr[2] = {0, 0}, lf[2] = {0, 0}, zero[2] = {0, 0}, hash[2] = {0, 0};
-  for (size_t half = 0; half < 2; ++half) {
-    for (size_t i = 0; i < 64; i += 32) {
-      // Loaded as the halves that the block was stored in: a load of 32
-      // bytes that spans two stores of 16 waits until both have left for
-      // the cache, and the block has only just been stored.
-      const char* at = block + half * 64 + i;
-      __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 16),
-                                          reinterpret_cast<const __m128i*>(at));
-      auto bits = [&](__m256i of) __attribute__((target("avx2"))) {
-        return static_cast<uint64_t>(
-                   static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, of))))
-               << i;
-      };
-      cr[half] |= bits(crs);
-      lf[half] |= bits(lfs);
-      zero[half] |= bits(zeros);
-      hash[half] |= bits(hashes);
-    }
-  }
-  auto join = [](const uint64_t halves[2]) {
-    return static_cast<Mask>(halves[0]) | (static_cast<Mask>(halves[1]) << 64);
-  };
-  return BlockMarks{join(cr), join(lf), join(zero), join(hash)};
-}
-
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-BlockMarks markBlock(const char* block, size_t valid) {
-#if defined(MONDLST_AVX2)
-  BlockMarks m = kHasAvx2 ? markBlockAvx2(block) : markBlockPlain(block);
-#else
-  BlockMarks m = markBlockPlain(block);
-#endif
-  // Bytes past the data are nothing.
-  if (valid < LineReader::kBlockSize) {
-    Mask inside = (Mask{1} << valid) - 1;
-    m.cr &= inside;
-    m.lf &= inside;
-    m.zero &= inside;
-    m.hash &= inside;
-  }
-  return m;
-}
+static_assert(LineReader::kBlockSize == kMarkedBlockSize);
 
 int lowestBit(Mask m) {
   auto low = static_cast<uint64_t>(m);
@@ -150,7 +43,7 @@ void LineReader::open(const Text& name) {
   close();
   valid_ = 0;
   pos_ = 0;
-  ends_[0] = ends_[1] = 0;
+  marks_.ends[0] = marks_.ends[1] = 0;
   lastBlock_ = false;
   std::string err;
   FileHandle handle;
@@ -182,16 +75,11 @@ bool LineReader::refill() {
   long got = platform_.readFile(handle_, block(), kBlockSize, &readError_);
   if (got < 0) [[unlikely]] failRead();
   valid_ = static_cast<size_t>(got);
-  BlockMarks marks = markBlock(block(), valid_);
-  // A line ends at each CR, LF and 0x00, but the LF of a CR LF ends none.
-  Mask crLfs = marks.cr & (marks.lf >> 1);
-  Mask ends = (marks.cr | marks.lf | marks.zero) & ~(crLfs << 1);
-  ends_[0] = static_cast<uint64_t>(ends);
-  ends_[1] = static_cast<uint64_t>(ends >> 64);
-  // The line after an end starts one byte on, or two after a CR LF; its
-  // second byte is one further.
-  stopEnds_ = ends & ((crLfs & (marks.hash >> 3)) | (~crLfs & (marks.hash >> 2)));
-  holdsZero_ = marks.zero != 0;
+  if (valid_ < kBlockSize) {
+    // Bytes past the data are nothing, nor do they end a line.
+    std::memset(block() + valid_, ' ', kBlockSize - valid_);
+  }
+  markBlock(block(), &marks_);
   if (valid_ < kBlockSize) lastBlock_ = true;
   return valid_ > 0;
 }
@@ -207,10 +95,10 @@ Mask bitsBetween(size_t from, size_t to) {
 }  // namespace
 
 void LineReader::takeEndsBefore(size_t next) {
-  Mask left = (static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64)) &
+  Mask left = (static_cast<Mask>(marks_.ends[0]) | (static_cast<Mask>(marks_.ends[1]) << 64)) &
               ~bitsBetween(0, next);
-  ends_[0] = static_cast<uint64_t>(left);
-  ends_[1] = static_cast<uint64_t>(left >> 64);
+  marks_.ends[0] = static_cast<uint64_t>(left);
+  marks_.ends[1] = static_cast<uint64_t>(left >> 64);
   pos_ = static_cast<ptrdiff_t>(next);
 }
 
@@ -229,7 +117,7 @@ size_t LineReader::skipPlainLines() {
   // same order. Between lines, pos_ is never below 0.
   size_t lines = 0;
   for (;;) {
-    if (holdsZero_) return lines;
+    if (marks_.holdsZero) return lines;
     auto here = static_cast<size_t>(pos_);
     if (here == valid_) {
       if (!refill()) return lines;
@@ -237,15 +125,15 @@ size_t LineReader::skipPlainLines() {
     }
     if (here + 1 == valid_ || block()[here + 1] == '#') return lines;
     // The ends not yet taken all lie at or after pos_.
-    Mask ends = static_cast<Mask>(ends_[0]) | (static_cast<Mask>(ends_[1]) << 64);
-    Mask stops = ends & stopEnds_;
+    Mask ends = static_cast<Mask>(marks_.ends[0]) | (static_cast<Mask>(marks_.ends[1]) << 64);
+    Mask stops = ends & (static_cast<Mask>(marks_.stops[0]) | (static_cast<Mask>(marks_.stops[1]) << 64));
     if (stops != 0) {
       Mask first = stops & (~stops + 1);
       Mask passed = first | (first - 1);
       lines += static_cast<size_t>(bitCount(ends & passed));
       Mask left = ends & ~passed;
-      ends_[0] = static_cast<uint64_t>(left);
-      ends_[1] = static_cast<uint64_t>(left >> 64);
+      marks_.ends[0] = static_cast<uint64_t>(left);
+      marks_.ends[1] = static_cast<uint64_t>(left >> 64);
       auto end = static_cast<size_t>(lowestBit(stops));
       pos_ = static_cast<ptrdiff_t>(end) + 1 + (block()[end] == '\r' && block()[end + 1] == '\n');
       return lines;
@@ -254,7 +142,7 @@ size_t LineReader::skipPlainLines() {
       // Every line that ends in the block is plain.
       auto last = static_cast<size_t>(highestBit(ends));
       lines += static_cast<size_t>(bitCount(ends));
-      ends_[0] = ends_[1] = 0;
+      marks_.ends[0] = marks_.ends[1] = 0;
       pos_ = static_cast<ptrdiff_t>(last) + 1;
       if (block()[last] == '\r') {
         if (last + 1 == valid_) {
@@ -271,7 +159,7 @@ size_t LineReader::skipPlainLines() {
     for (;;) {
       pos_ = static_cast<ptrdiff_t>(valid_);
       if (!refill()) return lines;
-      if ((ends_[0] | ends_[1]) == 0) continue;
+      if ((marks_.ends[0] | marks_.ends[1]) == 0) continue;
       size_t end = firstEnd();
       char c = block()[end];
       if (c == '\0') {
@@ -296,7 +184,7 @@ bool LineReader::endOfData() {
   close();
   valid_ = 0;
   pos_ = 0;
-  ends_[0] = ends_[1] = 0;
+  marks_.ends[0] = marks_.ends[1] = 0;
   if (!endOfData_.armed()) raiseFailure(FailureCode::D, "unexpected end of " + name_);
   endOfData_.disarm();
   return false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "text/block_marks.h"
 #include "text/failure.h"
 #include "text/text.h"
 
@@ -42,13 +43,13 @@ class LineReader {
     // The usual line ends in the last block read and starts there or in the
     // block before, which is kept just below it: found from the block's mark
     // of line ends, it is given where it lies.
-    size_t word = ends_[0] != 0 ? 0 : 1;
-    uint64_t bits = ends_[word];
+    size_t word = marks_.ends[0] != 0 ? 0 : 1;
+    uint64_t bits = marks_.ends[word];
     if (bits != 0) {
       size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
       char c = block()[end];
       if (c == '\n' || (c == '\r' && end + 1 < valid_)) {
-        ends_[word] = bits & (bits - 1);
+        marks_.ends[word] = bits & (bits - 1);
         ptrdiff_t start = pos_;
         pos_ = static_cast<ptrdiff_t>(end) + 1;
         pos_ += c == '\r' && block()[pos_] == '\n';  // the LF of a CR LF ends no line
@@ -87,11 +88,11 @@ class LineReader {
   bool refillAfterCr();
   void takeEndsBefore(size_t next);  // and moves pos_ there
   bool endOfData();
-  void dropEnd(size_t at) { ends_[at / 64] &= ~(uint64_t{1} << (at % 64)); }
+  void dropEnd(size_t at) { marks_.ends[at / 64] &= ~(uint64_t{1} << (at % 64)); }
   /// The first line end not yet taken, or valid_.
   size_t firstEnd() const {
-    if (ends_[0] != 0) return static_cast<size_t>(std::countr_zero(ends_[0]));
-    if (ends_[1] != 0) return 64 + static_cast<size_t>(std::countr_zero(ends_[1]));
+    if (marks_.ends[0] != 0) return static_cast<size_t>(std::countr_zero(marks_.ends[0]));
+    if (marks_.ends[1] != 0) return 64 + static_cast<size_t>(std::countr_zero(marks_.ends[1]));
     return valid_;
   }
 
@@ -107,14 +108,10 @@ class LineReader {
   // its length, and a line given from them may be read for a block from its
   // start.
   char window_[3 * kBlockSize] = {};
-  // Where the block's lines end, one bit a line end not yet taken: its first
-  // byte (the CR of a CR LF, a lone CR, an LF or 0x00). Found once per
-  // block, so that a line costs no test per byte.
-  uint64_t ends_[kBlockSize / 64] = {0, 0};
-  // For skipPlainLines: the line ends of the block after which a line starts
-  // in it whose second byte is "#", and whether the block holds a 0x00.
-  unsigned __int128 stopEnds_ = 0;
-  bool holdsZero_ = false;
+  // Where the block's lines end (one bit a line end, cleared as the line is
+  // taken) and where possible markers start. Found once per block, so that
+  // a line costs no test per byte.
+  BlockMarks marks_ = {};
   char gathered_[kBlockSize] = {};  // the start of a line that runs across more blocks
   size_t valid_ = 0;
   // Where the next line starts, in the last block: below 0 for one that
