@@ -3,6 +3,7 @@
 // its bytes one by one.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,10 +27,40 @@ constexpr size_t kMarkedBlockSize = 128;
 /// those after it as none of CR, LF and "#".
 void markBlock(const char* block, BlockMarks* marks);
 
+/// A block's marks as one number, bit i for byte i, and what is asked of
+/// them. Without a popcount instruction in the baseline instruction set the
+/// library's count is a call; this is a handful of instructions.
+using Marks128 = unsigned __int128;
+
+inline Marks128 joinWords(const uint64_t words[2]) {
+  return static_cast<Marks128>(words[0]) | (static_cast<Marks128>(words[1]) << 64);
+}
+
+inline int lowestBit(Marks128 m) {
+  auto low = static_cast<uint64_t>(m);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(m >> 64));
+}
+
+inline int highestBit(Marks128 m) {
+  auto high = static_cast<uint64_t>(m >> 64);
+  return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<uint64_t>(m));
+}
+
+inline int bitCount(Marks128 m) {
+  auto bytes = [](uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  };
+  uint64_t sum = bytes(static_cast<uint64_t>(m)) + bytes(static_cast<uint64_t>(m >> 64));
+  return static_cast<int>((sum * 0x0101010101010101ull) >> 56);
+}
+
 namespace block_marks_detail {
 /// The ways markBlock chooses between, for tests to compare.
 void markPortably(const char* block, BlockMarks* marks);
-bool markWithAvx2(const char* block, BlockMarks* marks);  // false without AVX2
+bool markWithAvx2(const char* block, BlockMarks* marks);    // false without AVX2
+bool markWithAvx512(const char* block, BlockMarks* marks);  // false without AVX-512
 }  // namespace block_marks_detail
 
 }  // namespace mondlst

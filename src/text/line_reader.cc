@@ -8,35 +8,7 @@
 
 namespace mondlst {
 
-namespace {
-
-using Mask = unsigned __int128;
 static_assert(LineReader::kBlockSize == kMarkedBlockSize);
-
-int lowestBit(Mask m) {
-  auto low = static_cast<uint64_t>(m);
-  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(m >> 64));
-}
-
-int highestBit(Mask m) {
-  auto high = static_cast<uint64_t>(m >> 64);
-  return high != 0 ? 127 - std::countl_zero(high)
-                   : 63 - std::countl_zero(static_cast<uint64_t>(m));
-}
-
-int bitCount(Mask m) {
-  // Without a popcount instruction in the baseline instruction set, the
-  // library's is a call; this is a handful of instructions.
-  auto bytes = [](uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-  };
-  uint64_t sum = bytes(static_cast<uint64_t>(m)) + bytes(static_cast<uint64_t>(m >> 64));
-  return static_cast<int>((sum * 0x0101010101010101ull) >> 56);
-}
-
-}  // namespace
 
 void LineReader::open(const Text& name) {
   std::string folded = normaliseFileName(name);
@@ -87,15 +59,15 @@ bool LineReader::refill() {
 namespace {
 
 // The bits from `from` up to, not including, `to`; both at most 128.
-Mask bitsBetween(size_t from, size_t to) {
-  auto below = [](size_t n) { return n < LineReader::kBlockSize ? (Mask{1} << n) - 1 : ~Mask{0}; };
+Marks128 bitsBetween(size_t from, size_t to) {
+  auto below = [](size_t n) { return n < LineReader::kBlockSize ? (Marks128{1} << n) - 1 : ~Marks128{0}; };
   return below(to) & ~below(from);
 }
 
 }  // namespace
 
 void LineReader::takeEndsBefore(size_t next) {
-  Mask left = (static_cast<Mask>(marks_.ends[0]) | (static_cast<Mask>(marks_.ends[1]) << 64)) &
+  Marks128 left = (static_cast<Marks128>(marks_.ends[0]) | (static_cast<Marks128>(marks_.ends[1]) << 64)) &
               ~bitsBetween(0, next);
   marks_.ends[0] = static_cast<uint64_t>(left);
   marks_.ends[1] = static_cast<uint64_t>(left >> 64);
@@ -109,7 +81,7 @@ bool LineReader::refillAfterCr() {
   return true;
 }
 
-size_t LineReader::skipPlainLines() {
+size_t LineReader::skipPlainLinesOnward() {
   // A line whose second byte is "#" stops the pass, and so does one whose
   // second byte is not yet read, or the data's end; every line end before
   // the stop is one line. A plain line that runs into the next block is
@@ -125,13 +97,13 @@ size_t LineReader::skipPlainLines() {
     }
     if (here + 1 == valid_ || block()[here + 1] == '#') return lines;
     // The ends not yet taken all lie at or after pos_.
-    Mask ends = static_cast<Mask>(marks_.ends[0]) | (static_cast<Mask>(marks_.ends[1]) << 64);
-    Mask stops = ends & (static_cast<Mask>(marks_.stops[0]) | (static_cast<Mask>(marks_.stops[1]) << 64));
+    Marks128 ends = static_cast<Marks128>(marks_.ends[0]) | (static_cast<Marks128>(marks_.ends[1]) << 64);
+    Marks128 stops = ends & (static_cast<Marks128>(marks_.stops[0]) | (static_cast<Marks128>(marks_.stops[1]) << 64));
     if (stops != 0) {
-      Mask first = stops & (~stops + 1);
-      Mask passed = first | (first - 1);
+      Marks128 first = stops & (~stops + 1);
+      Marks128 passed = first | (first - 1);
       lines += static_cast<size_t>(bitCount(ends & passed));
-      Mask left = ends & ~passed;
+      Marks128 left = ends & ~passed;
       marks_.ends[0] = static_cast<uint64_t>(left);
       marks_.ends[1] = static_cast<uint64_t>(left >> 64);
       auto end = static_cast<size_t>(lowestBit(stops));

@@ -68,7 +68,27 @@ class LineReader {
   /// Reads as taking those lines would, and raises "E" as that would; leaves
   /// the end of the data, and the lines of a block that holds a 0x00 byte,
   /// to nextLineView.
-  size_t skipPlainLines();
+  size_t skipPlainLines() {
+    // Usually the next possible marker starts in the block: the lines before
+    // it are counted from the marks.
+    auto here = static_cast<size_t>(pos_);
+    if (!marks_.holdsZero && here + 1 < valid_) {
+      if (block()[here + 1] == '#') return 0;
+      Marks128 ends = joinWords(marks_.ends);
+      Marks128 stops = ends & joinWords(marks_.stops);
+      if (stops != 0) {
+        Marks128 first = stops & (~stops + 1);
+        Marks128 passed = first | (first - 1);
+        Marks128 left = ends & ~passed;
+        marks_.ends[0] = static_cast<uint64_t>(left);
+        marks_.ends[1] = static_cast<uint64_t>(left >> 64);
+        auto end = static_cast<size_t>(lowestBit(stops));
+        pos_ = static_cast<ptrdiff_t>(end) + 1 + (block()[end] == '\r' && block()[end + 1] == '\n');
+        return static_cast<size_t>(bitCount(ends & passed));
+      }
+    }
+    return skipPlainLinesOnward();
+  }
 
   /// Closes the file held, if any.
   void close();
@@ -81,6 +101,7 @@ class LineReader {
   char* block() { return window_ + kBlockSize; }
   const char* block() const { return window_ + kBlockSize; }
   bool nextLineAcrossBlocks(std::string_view* line);
+  size_t skipPlainLinesOnward();
   bool endLine(size_t end, ptrdiff_t start, std::string_view* line);
   bool longLine(std::string_view* line);
   bool refill();  // false when the data has ended
