@@ -59,8 +59,7 @@ inline int bitCount(Marks128 m) {
 namespace block_marks_detail {
 /// The ways markBlock chooses between, for tests to compare.
 void markPortably(const char* block, BlockMarks* marks);
-bool markWithAvx2(const char* block, BlockMarks* marks);    // false without AVX2
-bool markWithAvx512(const char* block, BlockMarks* marks);  // false without AVX-512
+bool markWithAvx2(const char* block, BlockMarks* marks);  // false without AVX2
 }  // namespace block_marks_detail
 
 }  // namespace mondlst
