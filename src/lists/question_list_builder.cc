@@ -87,6 +87,19 @@ class Field {
   void append(char byte) {
     if (length_ < kHeld) bytes_[length_++] = byte;
   }
+  /// append(' ') and appendPiece<kBlockSize>(line, count), for a reader's
+  /// line. The length is stored once: a byte stored may be the length for
+  /// all the compiler knows, so it would be loaded again after each.
+  void appendSpacedLine(const char* line, size_t count) {
+    size_t n = length_;
+    if (n >= kHeld) return;
+    bytes_[n++] = ' ';
+    if (n < kHeld) {
+      std::memcpy(bytes_ + n, line, LineReader::kBlockSize);
+      n += std::min({count, LineReader::kBlockSize, kHeld - n});
+    }
+    length_ = n;
+  }
   void appendNumber(RisingNumberFormatter& numbers, int32_t v) {
     if (length_ >= kHeld) return;
     // Formatted where it goes: the room past kHeld takes what is cut off.
@@ -123,7 +136,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   Field<kLongestMadeText> questionText;
   Field<16> questionStartText;
   Field<16> questionNumber;
-  Field<128> row;
+  char row[128] = {};
   RisingNumberFormatter lineNumbers;  // where questions and answers start
 
   reader.open(dataFileName);
@@ -132,7 +145,6 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   console.printText(join(kHeader, dataFileName, kHeaderEnd));
   console.newLine();
 
-  constexpr size_t kLine = LineReader::kBlockSize;  // how far a line may be read
   std::string_view line;
   for (;;) {
     // Outside a question only markers matter: the lines between them are
@@ -153,23 +165,26 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
     }
     if (kind != 'A') {
       if (inQuestion) {
-        questionText.append(' ');
-        questionText.appendPiece<kLine>(line.data(), line.size());
+        questionText.appendSpacedLine(line.data(), line.size());
         if (questionText.size() > 75) inQuestion = false;
       }
       continue;
     }
     inQuestion = false;
-    row.clear();
-    row.appendPiece<16>(questionStartText.data(), questionStartText.size());
-    row.append(',');
-    row.appendNumber(lineNumbers, lineCounter + 1);
-    row.append(',');
-    row.appendPiece<16>(questionNumber.data(), questionNumber.size());
-    row.append(',');
-    row.appendPiece<80>(questionText.data(), std::min<size_t>(questionText.size(), 74));
+    // The row is put together with its length held apart from its bytes
+    // (it is never longer than its room: 16 + 1 + 11 + 1 + 16 + 1 + 74).
+    size_t length = questionStartText.size();
+    std::memcpy(row, questionStartText.data(), 16);
+    row[length++] = ',';
+    length += lineNumbers.formatTo(row + length, lineCounter + 1);
+    row[length++] = ',';
+    std::memcpy(row + length, questionNumber.data(), 16);
+    length += questionNumber.size();
+    row[length++] = ',';
+    std::memcpy(row + length, questionText.data(), 80);
+    length += std::min<size_t>(questionText.size(), 74);
     console.selectChannel(OutputChannel::listChannel);
-    console.printLine(row.view().substr(0, 77));
+    console.printLine(std::string_view(row, std::min<size_t>(length, 77)));
     questionText.clear();
   }
 

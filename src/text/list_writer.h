@@ -38,9 +38,12 @@ class ListWriter {
   /// writeBytes of the bytes and of CR LF.
   void writeLine(std::string_view bytes) {
     if (bytes.size() <= kBlockSize - 2) {
-      copyShort(block_ + held_, bytes.data(), bytes.size());
-      std::memcpy(block_ + held_ + bytes.size(), "\r\n", 2);
-      held_ += bytes.size() + 2;
+      // The count is stored once, after the bytes (which the compiler must
+      // take to be able to change it).
+      size_t at = held_;
+      copyShort(block_ + at, bytes.data(), bytes.size());
+      std::memcpy(block_ + at + bytes.size(), "\r\n", 2);
+      held_ = at + bytes.size() + 2;
       if (held_ >= kBlockSize) writeFullBlock();
       return;
     }
