@@ -79,7 +79,10 @@ class MemoryFiles : public ScriptedPlatform {
 
 std::string dataFileBytes;
 
-void BM_LinesOneByOne(benchmark::State& state) {
+// Every line of the file, each taken with nextLineView, or (`skipping`) with
+// the plain lines between possible markers passed a block at a time, as the
+// builder passes them outside questions.
+void readLines(benchmark::State& state, bool skipping) {
   MemoryFiles files(dataFileBytes);
   EndOfDataHandler endOfData;
   LineReader reader(files, endOfData);
@@ -89,6 +92,7 @@ void BM_LinesOneByOne(benchmark::State& state) {
     reader.open(name);
     std::string_view line;
     for (;;) {
+      if (skipping) lines += reader.skipPlainLines();
       endOfData.arm();
       if (!reader.nextLineView(&line)) break;
       benchmark::DoNotOptimize(line.data());
@@ -99,28 +103,8 @@ void BM_LinesOneByOne(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines / state.iterations());
 }
 
-void BM_MarkersOnly(benchmark::State& state) {
-  // What the builder does outside questions: every line but the possible
-  // markers passed a block at a time.
-  MemoryFiles files(dataFileBytes);
-  EndOfDataHandler endOfData;
-  LineReader reader(files, endOfData);
-  const Text name = Text::constant("BENCH.DAT");
-  size_t lines = 0;
-  for (auto _ : state) {
-    reader.open(name);
-    std::string_view line;
-    for (;;) {
-      lines += reader.skipPlainLines();
-      endOfData.arm();
-      if (!reader.nextLineView(&line)) break;
-      benchmark::DoNotOptimize(line.data());
-      ++lines;
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.dataSize()));
-  state.counters["lines"] = static_cast<double>(lines / state.iterations());
-}
+void BM_LinesOneByOne(benchmark::State& state) { readLines(state, false); }
+void BM_MarkersOnly(benchmark::State& state) { readLines(state, true); }
 
 void BM_QuestionList(benchmark::State& state) {
   MemoryFiles files(dataFileBytes);
