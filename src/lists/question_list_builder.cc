@@ -84,10 +84,7 @@ class Field {
     std::memcpy(bytes_ + length_, bytes, kPiece);
     length_ += std::min({count, kPiece, kHeld - length_});
   }
-  void append(char byte) {
-    if (length_ < kHeld) bytes_[length_++] = byte;
-  }
-  /// append(' ') and appendPiece<kBlockSize>(line, count), for a reader's
+  /// A space and appendPiece<kBlockSize>(line, count), for a reader's
   /// line. The length is stored once: a byte stored may be the length for
   /// all the compiler knows, so it would be loaded again after each.
   void appendSpacedLine(const char* line, size_t count) {
@@ -106,7 +103,6 @@ class Field {
     length_ = std::min(length_ + numbers.formatTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
-  std::string_view view() const { return std::string_view(bytes_, length_); }
   size_t size() const { return length_; }
 
  private:
