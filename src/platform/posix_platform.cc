@@ -382,6 +382,7 @@ class PosixPlatform : public Platform {
   void endInput();
   void dropSkippedLineFeed();
   void discardCreated(OpenFile& file);
+  void releaseFiles();
   [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
                                     std::string* err);
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
@@ -466,12 +467,20 @@ PosixPlatform::~PosixPlatform() {
     SignalsHeld held;
     leaveTerminal();
   }
+  releaseFiles();
+  g_platformLives = false;
+}
+
+void PosixPlatform::releaseFiles() {
+  // A created file that was never closed is given up; the threads of every
+  // file stop and are joined before its descriptor goes.
   for (auto& [handle, file] : files_) {
     if (file.created) discardCreated(file);
     file.ahead.reset();
     close(handle);
   }
-  g_platformLives = false;
+  files_.clear();
+  forgetRecentFile();
 }
 
 // --- Console output --------------------------------------------------------
@@ -863,6 +872,7 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
 void PosixPlatform::terminate(int status, std::string_view diagnostic) {
   display_.finish(output_);
   flushOutput();
+  releaseFiles();  // a run that failed may leave its files open
   {
     SignalsHeld held;
     leaveTerminal();
