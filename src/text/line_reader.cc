@@ -67,8 +67,7 @@ Marks128 bitsBetween(size_t from, size_t to) {
 }  // namespace
 
 void LineReader::takeEndsBefore(size_t next) {
-  Marks128 left = (static_cast<Marks128>(marks_.ends[0]) | (static_cast<Marks128>(marks_.ends[1]) << 64)) &
-              ~bitsBetween(0, next);
+  Marks128 left = joinWords(marks_.ends) & ~bitsBetween(0, next);
   marks_.ends[0] = static_cast<uint64_t>(left);
   marks_.ends[1] = static_cast<uint64_t>(left >> 64);
   pos_ = static_cast<ptrdiff_t>(next);
@@ -97,8 +96,8 @@ size_t LineReader::skipPlainLinesOnward() {
     }
     if (here + 1 == valid_ || block()[here + 1] == '#') return lines;
     // The ends not yet taken all lie at or after pos_.
-    Marks128 ends = static_cast<Marks128>(marks_.ends[0]) | (static_cast<Marks128>(marks_.ends[1]) << 64);
-    Marks128 stops = ends & (static_cast<Marks128>(marks_.stops[0]) | (static_cast<Marks128>(marks_.stops[1]) << 64));
+    Marks128 ends = joinWords(marks_.ends);
+    Marks128 stops = ends & joinWords(marks_.stops);
     if (stops != 0) {
       Marks128 first = stops & (~stops + 1);
       Marks128 passed = first | (first - 1);
