@@ -80,11 +80,10 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
          "\r\n";
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The list as the builder writes it, with the file cut into pieces as
+// `piecing` says.
+void checkBuild(const std::string& bytes, const Piecing& piecing) {
   textSpace().releaseAll();
-  std::string bytes(reinterpret_cast<const char*>(data), size);
   ScriptedPlatform platform;
   platform.files["A.DAT"] = bytes;
   EndOfDataHandler endOfData;
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console(platform, writer);
   console.setLineWidth(OutputChannel::listChannel, 200);
   writeQuestionList(reader, writer, console, endOfData, Text::make("A.DAT"),
-                    Text::make("temp\\A.csv"));
+                    Text::make("temp\\A.csv"), piecing);
 
   const std::string& list = platform.files.at("TEMP\\A.CSV");
   check(list == listOf(linesOf(bytes), "A.DAT"));
@@ -104,5 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t asked : platform.readSizes) check(asked == 128);
   check(platform.writeSizes.size() == (list.size() + 127) / 128);
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  // As a file of one piece, and cut into the smallest pieces, worked on by
+  // the calling thread alone and by threads beside it.
+  checkBuild(bytes, Piecing{1 << 20, 0});
+  checkBuild(bytes, Piecing{128, 0});
+  checkBuild(bytes, Piecing{300, 3});
   return 0;
 }

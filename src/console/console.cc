@@ -59,6 +59,21 @@ void Console::newLine() {
   of(current_).column = 0;
 }
 
+void Console::printLines(std::string_view lines, size_t longest) {
+  if (lines.empty()) return;
+  if (current_ == OutputChannel::listChannel &&
+      list_.column + static_cast<int64_t>(longest) < list_.width) {
+    listWriter_.writeBytes(lines);
+    list_.column = 0;
+    return;
+  }
+  while (!lines.empty()) {
+    size_t end = lines.find("\r\n");
+    printLine(lines.substr(0, end));
+    lines.remove_prefix(end + 2);
+  }
+}
+
 void Console::printOnConsole(const Text& text) {
   write(OutputChannel::consoleChannel, text.view());
 }

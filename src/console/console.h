@@ -46,6 +46,10 @@ class Console {
     printText(bytes);
     newLine();
   }
+  /// Lines that each end in CR LF already and hold no CR or LF before it,
+  /// printed as printLine would print them one by one: in one piece when
+  /// none of them (at most `longest` bytes before its CR LF) can break.
+  void printLines(std::string_view lines, size_t longest);
   /// Writes on the console channel whatever the current channel.
   void printOnConsole(const Text& text);
 

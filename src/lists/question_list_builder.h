@@ -2,6 +2,7 @@
 // marker and a summary row, written to "temp\<base name>csv".
 #pragma once
 
+#include "lists/list_pieces.h"
 #include "screens/run_state.h"
 #include "text/text.h"
 
@@ -35,7 +36,8 @@ ListNames listNamesFor(const Text& dataFileName);
 /// that name as it was.
 void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
-                       const Text& listFileName);
+                       const Text& listFileName,
+                       const Piecing& piecing = Piecing::forThisMachine());
 
 /// The builder's screen: makes the names, shows what it is making, writes
 /// the list and enters the list viewer.

@@ -10,26 +10,18 @@
 
 namespace mondlst {
 
-namespace {
-
-// The threads take no signals: the program's handlers run where the program
-// expects them, on its own thread. Each has a name, so that `top -H` and
-// profiles tell them from the program's thread.
-template <typename Body>
-std::thread startWithoutSignals(const char* name, Body body) {
+std::thread startQuietThread(const char* name, std::function<void()> body) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   // Named by itself: naming another thread goes through a file in /proc.
-  std::thread thread([name, body = std::move(body)]() mutable {
+  std::thread thread([name, body = std::move(body)] {
     pthread_setname_np(pthread_self(), name);
     body();
   });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return thread;
 }
-
-}  // namespace
 
 int writeWhole(int fd, const char* data, size_t count) {
   while (count > 0) {
@@ -49,7 +41,7 @@ int writeWhole(int fd, const char* data, size_t count) {
 // --- WriteBehind -----------------------------------------------------------
 
 WriteBehind::WriteBehind(int fd) : fd_(fd) {
-  thread_ = startWithoutSignals("write-behind", [this] { run(); });
+  thread_ = startQuietThread("write-behind", [this] { run(); });
 }
 
 std::vector<char> WriteBehind::takeBuffer(size_t size) {
@@ -124,7 +116,7 @@ void WriteBehind::run() {
 // --- ReadAhead -------------------------------------------------------------
 
 ReadAhead::ReadAhead(int fd, size_t pieceSize) : fd_(fd), pieceSize_(pieceSize) {
-  thread_ = startWithoutSignals("read-ahead", [this] { run(); });
+  thread_ = startQuietThread("read-ahead", [this] { run(); });
 }
 
 ReadAhead::~ReadAhead() {

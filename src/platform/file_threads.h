@@ -7,11 +7,17 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace mondlst {
+
+/// Starts a thread that takes no signals, so that the program's handlers run
+/// where the program expects them, on its own thread. `name` (15 bytes at
+/// most) tells it from the others in `top -H` and in profiles.
+std::thread startQuietThread(const char* name, std::function<void()> body);
 
 /// Writes all `count` bytes to a file; returns 0, or the error number of the
 /// write that failed (ENOSPC for one that stored nothing and named none).

@@ -90,6 +90,17 @@ class LineReader {
     return skipPlainLinesOnward();
   }
 
+  /// Reads the next block of the file as it is into `block` (room for
+  /// kBlockSize bytes), for readers that find the lines themselves, and
+  /// returns how many bytes came: fewer than kBlockSize only at the end of
+  /// the file, 0 when no file is open. Raises "E" as nextLine does.
+  long readBlock(char* block) {
+    if (!open_) return 0;
+    long got = platform_.readFile(handle_, block, kBlockSize, &readError_);
+    if (got < 0) [[unlikely]] failRead();
+    return got;
+  }
+
   /// Closes the file held, if any.
   void close();
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "console/console.h"
 #include "support/program_fixture.h"
+#include "text/line_reader.h"
+#include "text/list_writer.h"
 
 namespace mondlst {
 namespace {
@@ -119,6 +124,87 @@ TEST_F(Builder, NameIsCutAtItsFirstSpace) {
   std::string list = build("C:\\VOC\\L1.DAT  lesson one", "C:\\VOC\\L1.DAT", "", "TEMP\\L1.CSV");
   EXPECT_EQ(list, header("C:\\VOC\\L1.DAT") + summary(0, 1));
   EXPECT_EQ(program.state.dataFileName.view(), "C:\\VOC\\L1.DAT");
+}
+
+// The list of `data` written with the file cut as `piecing` says, and the
+// sizes of the reads made.
+struct PiecedBuild {
+  std::string list;
+  std::vector<size_t> reads;
+  std::optional<FailureCode> failure;
+};
+PiecedBuild buildPieced(const std::string& data, const Piecing& piecing,
+                        void (*inject)(ScriptedPlatform&) = nullptr) {
+  textSpace().releaseAll();
+  ScriptedPlatform platform;
+  platform.files["A.DAT"] = data;
+  if (inject) inject(platform);
+  EndOfDataHandler endOfData;
+  ListWriter writer(platform);
+  LineReader reader(platform, endOfData);
+  Console console(platform, writer);
+  PiecedBuild built;
+  try {
+    writeQuestionList(reader, writer, console, endOfData, Text::make("A.DAT"),
+                      Text::make("temp\\A.csv"), piecing);
+  } catch (const Failure& failure) {
+    built.failure = failure.code();
+  }
+  built.list = platform.files.count("TEMP\\A.CSV") ? platform.files["TEMP\\A.CSV"] : "(none)";
+  built.reads = platform.readSizes;
+  return built;
+}
+
+TEST(PiecedBuilder, TheListIsTheSameHoweverTheFileIsCut) {
+  // Lines of every kind, each at many offsets from the edges of pieces: CR
+  // LF, lone CRs and LFs, lines longer than a piece (one of them a marker by
+  // its first 127 bytes), answers in a row,
+  // questions without answers and texts past their limit.
+  std::string data;
+  for (int i = 0; i < 60; ++i) {
+    std::string n = std::to_string(i);
+    data += "Q#" + n + "#\r\n" + std::string(static_cast<size_t>(i % 7) * 13, 'q') + "\r\n";
+    if (i % 5 == 0) data += std::string(1500 + static_cast<size_t>(i) * 37, 'L') + "\n";
+    // An answer marker as far as its first 127 bytes show.
+    if (i % 5 == 2) data += "A#" + std::string(124, 'x') + "#" + std::string(1400, 'y') + "\r\n";
+    if (i % 4 == 1) data += "A#" + n + "#\r";
+    if (i % 3 == 0) data += "Q#x" + n + "#\n" + std::string(80, 'w') + "\r\n" + "more\r";
+    data += "A#" + n + "#\r\n" + std::string(static_cast<size_t>(i) % 11, 'a') + "\n\r\n";
+  }
+  const std::string whole = buildPieced(data, Piecing{1 << 20, 0}).list;
+  const std::string end = sjisOf("行。") + "\r\n";
+  ASSERT_EQ(whole.substr(whole.size() - end.size()), end);
+  for (const std::string& ending : {std::string(), std::string("Q#end#\r\nopen"),
+                                    std::string("A#9#\r\n\0A#9#\r\n", 14)}) {
+    std::string file = data + ending;
+    PiecedBuild one = buildPieced(file, Piecing{1 << 20, 0});
+    for (const Piecing& piecing : {Piecing{128, 0}, Piecing{128, 3}, Piecing{300, 1}, Piecing{1000, 4}}) {
+      SCOPED_TRACE(std::to_string(piecing.pieceBytes) + " bytes, " + std::to_string(piecing.workers) +
+                   " workers, ending " + std::to_string(ending.size()));
+      PiecedBuild cut = buildPieced(file, piecing);
+      EXPECT_EQ(cut.list, one.list);
+      EXPECT_EQ(cut.reads, one.reads);
+    }
+  }
+}
+
+TEST(PiecedBuilder, FailuresStopTheWorkersToo) {
+  std::string data;
+  for (int i = 0; i < 400; ++i) data += "Q#0001#\r\nquestion text\r\nA#0001#\r\n";
+  struct Case {
+    const char* what;
+    FailureCode code;
+    void (*inject)(ScriptedPlatform&);
+  } cases[] = {
+      {"a read fails", FailureCode::E, [](ScriptedPlatform& p) { p.failReadAtByte = 6000; }},
+      {"a write fails", FailureCode::F, [](ScriptedPlatform& p) { p.failWriteNumber = 20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PiecedBuild built = buildPieced(data, Piecing{256, 3}, c.inject);
+    EXPECT_EQ(built.failure, c.code);
+    EXPECT_EQ(built.list, "(none)");
+  }
 }
 
 TEST(ListBaseName, LastComponentUpToItsFirstDot) {

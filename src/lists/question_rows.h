@@ -1,0 +1,158 @@
+// The rows of a question list, made from a piece of a DATA file held in
+// memory. A piece starts where a line starts; the rows of its lines after its
+// first answer to a question of its own depend on nothing before it, so that
+// pieces can be worked on side by side and only their first lines wait for
+// the ones before.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+#include "text/text_ops.h"
+
+namespace mondlst {
+
+/// A line of a DATA file is given as its first kLongestListLine bytes at most.
+inline constexpr size_t kLongestListLine = 127;
+/// The room a piece must have past its bytes: a line, a field or a row is
+/// taken as one copy of fixed size, read past its end.
+inline constexpr size_t kPieceSlack = 256;
+
+// A text of the builder: it holds what a made text would, without making one
+// for every line of a large file. Its room goes past what it holds, so that a
+// line (readable for kPieceStep bytes from its start) or a field is taken as
+// one copy of fixed size, whatever its length.
+inline constexpr size_t kPieceStep = 128;
+
+template <size_t kHeld>
+class Field {
+ public:
+  static constexpr size_t kRoom = kHeld + kPieceStep;
+  void clear() { length_ = 0; }
+  /// Appends bytes readable for `kPiece` bytes from their start, up to
+  /// kHeld bytes in all.
+  template <size_t kPiece>
+  void appendPiece(const char* bytes, size_t count) {
+    static_assert(kHeld + kPiece <= kRoom);
+    if (length_ >= kHeld) return;
+    std::memcpy(bytes_ + length_, bytes, kPiece);
+    length_ += std::min({count, kPiece, kHeld - length_});
+  }
+  /// A space and then a line. The length is stored once: a byte stored may
+  /// be the length for all the compiler knows, so it would be loaded again
+  /// after each.
+  void appendSpacedLine(const char* line, size_t count) {
+    size_t n = length_;
+    if (n >= kHeld) return;
+    bytes_[n++] = ' ';
+    if (n < kHeld) {
+      std::memcpy(bytes_ + n, line, kPieceStep);
+      n += std::min({count, kPieceStep, kHeld - n});
+    }
+    length_ = n;
+  }
+  void appendNumber(RisingNumberFormatter& numbers, int32_t v) {
+    if (length_ >= kHeld) return;
+    // Formatted where it goes: the room past kHeld takes what is cut off.
+    length_ = std::min(length_ + numbers.formatTo(bytes_ + length_, v), kHeld);
+  }
+  const char* data() const { return bytes_; }
+  size_t size() const { return length_; }
+
+ private:
+  char bytes_[kRoom] = {};
+  size_t length_ = 0;
+};
+
+/// What a line leaves for the lines after it.
+struct QuestionState {
+  bool inQuestion = false;
+  // Only the first 72 bytes of the text can reach a row, and it stops
+  // growing at the first line that takes it past 75.
+  Field<kLongestMadeText> text;
+  Field<16> start;   // where the question starts
+  Field<16> number;  // from its marker
+};
+
+/// Rows as the list file holds them, each followed by CR LF.
+class Rows {
+ public:
+  void clear() {
+    size_ = 0;
+    longest_ = 0;
+  }
+  void add(const char* row, size_t length);
+  std::string_view bytes() const { return std::string_view(bytes_.data(), size_); }
+  size_t longest() const { return longest_; }  // without its CR LF
+
+ private:
+  std::vector<char> bytes_;
+  size_t size_ = 0;
+  size_t longest_ = 0;
+};
+
+/// The kind of marker a line is ('Q' or 'A'), or 0, for a line readable for
+/// kPieceStep bytes from its start.
+char markerKind(std::string_view line);
+
+/// Takes the lines of a DATA file one after the other by the rules of the
+/// list.
+class RowMaker {
+ public:
+  /// `number` is the line's own (the first line is 1).
+  void take(std::string_view line, int32_t number, Rows& rows);
+
+  QuestionState state;
+  int32_t questions = 0;
+
+ private:
+  RisingNumberFormatter numbers_;
+};
+
+/// The lines of a piece, found without a test per byte. The byte at `size`
+/// must be an LF that is not the piece's, and kPieceSlack bytes must be
+/// readable past it. A last line without its line end is no line.
+class PieceLines {
+ public:
+  PieceLines(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  bool next(std::string_view* line);
+  size_t position() const { return pos_; }  // where the next line starts
+
+ private:
+  const char* bytes_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+/// How many lines of a piece end in it. Every line of the piece must end
+/// in it: a CR as its last byte ends one.
+int32_t countLineEnds(const char* bytes, size_t size);
+
+/// The work on one piece: its rows, apart from those of its first lines.
+struct PieceRows {
+  int32_t lines = 0;      // lines in the piece
+  int32_t questions = 0;  // question markers among them
+  // The first lines, up to and including the first answer marker after a
+  // question marker, depend on the state before the piece; the rest do not.
+  // Without such an answer every line of the piece depends on it.
+  bool settled = false;
+  size_t firstBytes = 0;  // of those first lines
+  QuestionState after;    // the state after the piece, when settled
+  Rows rows;              // of the lines after the first ones
+};
+
+/// Makes the rows of the lines of a piece after its first ones; `before` is
+/// the number of lines before the piece.
+void makeLaterRows(const char* bytes, size_t size, int32_t before, PieceRows* piece);
+
+/// Makes the rows of the first lines of a piece from the state before them,
+/// and leaves in `state` the state after the whole piece.
+void makeFirstRows(const char* bytes, const PieceRows& piece, int32_t before,
+                   QuestionState* state, Rows* rows);
+
+}  // namespace mondlst
