@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "console/console.h"
 #include "lists/question_rows.h"
 #include "platform/file_threads.h"
+#include "platform/spin_wait.h"
 #include "text/line_reader.h"
 
 namespace mondlst {
@@ -32,23 +34,18 @@ constexpr size_t kBlock = LineReader::kBlockSize;
 // no use to any row and are left out.
 constexpr size_t kLongLineAllowance = 1024;
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
 // A piece's number (plus 1, so that none is 0), given when what it names is
-// ready; a thread that needs it waits on its own sign, and is woken alone.
+// ready. Each sign has one thread that waits for it, and is woken alone.
 struct Sign {
   static constexpr uint32_t kStopped = ~uint32_t{0};
   std::atomic<uint32_t> word{0};
+  std::atomic<bool> sleeping{false};
 
   void give(uint64_t piece) {
+    // Stored before the sleeper is looked for, as the sleeper says it sleeps
+    // before it looks: one of the two sees the other.
     word.store(static_cast<uint32_t>(piece + 1));
-    word.notify_all();
+    if (sleeping.load()) word.notify_all();
   }
   void stop() {
     word.store(kStopped);
@@ -57,24 +54,23 @@ struct Sign {
   /// Whether the piece's sign came; false when the work stops first.
   bool await(uint64_t piece, const std::atomic<bool>& stopping) {
     auto want = static_cast<uint32_t>(piece + 1);
-    // A piece takes some tens of microseconds: waiting that long costs less
-    // than sleeping, which costs the waker a system call.
-    for (int spins = 0;; ++spins) {
-      uint32_t seen = word.load();
-      if (seen == want) return true;
+    for (;;) {
+      // A piece takes some tens of microseconds.
+      spinUntil([&] { return word.load() == want || stopping.load(std::memory_order_relaxed); },
+                std::chrono::milliseconds(2));
+      if (word.load() == want) return true;
       if (stopping.load()) return false;
-      if (spins < 4000) {
-        relax();
-      } else {
-        word.wait(seen);
-      }
+      sleeping.store(true);
+      uint32_t seen = word.load();
+      if (seen != want && !stopping.load()) word.wait(seen);
+      sleeping.store(false);
     }
   }
 };
 
 // One piece of the file and what is made of it.
 struct Slot {
-  std::vector<char> bytes;
+  std::unique_ptr<char[]> bytes;  // made when first filled, and never cleared
   size_t size = 0;
   bool last = false;   // the data ends in it
   int32_t before = 0;  // lines before it
@@ -102,11 +98,7 @@ class Pieces {
         workers_(piecing.workers),
         slotCount_(piecing.workers + 2),
         slots_(new Slot[slotCount_]),
-        links_(new Link[2 * slotCount_]) {
-    for (size_t i = 0; i < slotCount_; ++i) {
-      slots_[i].bytes.resize(pieceBytes_ + kLongLineAllowance + 2 * kBlock + kPieceSlack);
-    }
-  }
+        links_(new Link[2 * slotCount_]) {}
   ~Pieces() { stop(); }
   Pieces(const Pieces&) = delete;
   Pieces& operator=(const Pieces&) = delete;
@@ -150,7 +142,10 @@ size_t lastLineStart(const char* bytes, size_t from, size_t size) {
 }
 
 bool Pieces::fill(Slot& slot) {
-  char* bytes = slot.bytes.data();
+  // The piece's size, a line's allowance and a block past it that may have
+  // to be read to know a CR alone, and the block read.
+  if (!slot.bytes) slot.bytes.reset(new char[pieceBytes_ + kLongLineAllowance + 2 * kBlock + kPieceSlack]);
+  char* bytes = slot.bytes.get();
   size_t size = carried_;
   std::memcpy(bytes, carry_, carried_);
   carried_ = 0;
@@ -198,8 +193,10 @@ bool Pieces::fill(Slot& slot) {
       }
     }
   }
-  // The search for a line's end stops past the piece.
+  // The search for a line's end stops past the piece; what is read past it
+  // (and counts for nothing) is not left unset.
   bytes[slot.size] = '\n';
+  std::memset(bytes + slot.size + 1, 0, kPieceSlack - 1);
   return slot.last;
 }
 
@@ -247,7 +244,7 @@ bool Pieces::work(uint64_t piece) {
   // Once the piece is done its slot may be filled again at once.
   bool last = slot.last;
   try {
-    const char* bytes = slot.bytes.data();
+    const char* bytes = slot.bytes.get();
     int32_t lines = slot.last ? 0 : countLineEnds(bytes, slot.size);
     if (!in.beforeFor.await(piece, stopping_)) return last;
     int32_t before = in.before;

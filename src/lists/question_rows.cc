@@ -10,9 +10,15 @@
 namespace mondlst {
 
 void Rows::add(const char* row, size_t length) {
-  if (bytes_.size() < size_ + length + 2) bytes_.resize(2 * (size_ + length + 2) + 4096);
-  std::memcpy(bytes_.data() + size_, row, length);
-  std::memcpy(bytes_.data() + size_ + length, "\r\n", 2);
+  if (room_ < size_ + length + 2) {
+    size_t room = 2 * (size_ + length + 2) + 4096;
+    std::unique_ptr<char[]> bytes(new char[room]);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    room_ = room;
+  }
+  std::memcpy(bytes_.get() + size_, row, length);
+  std::memcpy(bytes_.get() + size_ + length, "\r\n", 2);
   size_ += length + 2;
   longest_ = std::max(longest_, length);
 }

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "text/text.h"
 #include "text/text_ops.h"
@@ -87,11 +87,13 @@ class Rows {
     longest_ = 0;
   }
   void add(const char* row, size_t length);
-  std::string_view bytes() const { return std::string_view(bytes_.data(), size_); }
+  std::string_view bytes() const { return std::string_view(bytes_.get(), size_); }
   size_t longest() const { return longest_; }  // without its CR LF
 
  private:
-  std::vector<char> bytes_;
+  // Room that is never cleared: only the bytes written to it are touched.
+  std::unique_ptr<char[]> bytes_;
+  size_t room_ = 0;
   size_t size_ = 0;
   size_t longest_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/file_threads.h"
 
+#include "platform/spin_wait.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -56,11 +58,17 @@ std::vector<char> WriteBehind::takeBuffer(size_t size) {
 void WriteBehind::submit(std::vector<char> buffer, size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (waiting_.size() >= kMostWaiting) {
+    uint64_t taken = taken_.load();
+    lock.unlock();
+    bool moved = spinUntil([&] { return taken_.load() != taken; }, kLookFor);
+    lock.lock();
+    if (moved) continue;
     submitterWaits_ = true;
     changed_.wait(lock);
     submitterWaits_ = false;
   }
   waiting_.push_back(Piece{std::move(buffer), count});
+  given_.fetch_add(1);
   // Waking a thread costs more than a piece's writing saves, so the writer
   // sleeps until a few pieces wait.
   bool wake = writerSleeps_ && waiting_.size() >= kWakeWhenWaiting;
@@ -72,6 +80,7 @@ int WriteBehind::finish() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stopRequested_.store(true);
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -86,6 +95,11 @@ void WriteBehind::run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (waiting_.empty() && !stopping_) {
+        uint64_t given = given_.load();
+        lock.unlock();
+        bool moved = spinUntil([&] { return given_.load() != given || stopRequested_.load(); }, kLookFor);
+        lock.lock();
+        if (moved) continue;
         writerSleeps_ = true;
         changed_.wait(lock);
         writerSleeps_ = false;
@@ -93,6 +107,7 @@ void WriteBehind::run() {
       if (waiting_.empty()) return;
       piece = std::move(waiting_.front());
       waiting_.pop_front();
+      taken_.fetch_add(1);
       wake = submitterWaits_;
     }
     if (wake) changed_.notify_one();
@@ -123,6 +138,7 @@ ReadAhead::~ReadAhead() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stopRequested_.store(true);
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -131,6 +147,11 @@ ReadAhead::~ReadAhead() {
 long ReadAhead::next(std::vector<char>* buffer, int* error) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (ready_.empty() && !ended_) {
+    uint64_t given = given_.load();
+    lock.unlock();
+    bool moved = spinUntil([&] { return given_.load() != given; }, kLookFor);
+    lock.lock();
+    if (moved) continue;
     takerWaits_ = true;
     changed_.wait(lock);
     takerWaits_ = false;
@@ -142,6 +163,7 @@ long ReadAhead::next(std::vector<char>* buffer, int* error) {
   if (buffer->size() == pieceSize_) spare_.push_back(std::move(*buffer));
   Piece piece = std::move(ready_.front());
   ready_.pop_front();
+  taken_.fetch_add(1);
   *buffer = std::move(piece.bytes);
   // As for writing: the reader sleeps until a few pieces have been taken.
   bool wake = readerSleeps_ && ready_.size() <= kWakeWhenLeft;
@@ -156,6 +178,11 @@ void ReadAhead::run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (ready_.size() >= kMostAhead && !stopping_) {
+        uint64_t taken = taken_.load();
+        lock.unlock();
+        bool moved = spinUntil([&] { return taken_.load() != taken || stopRequested_.load(); }, kLookFor);
+        lock.lock();
+        if (moved) continue;
         readerSleeps_ = true;
         changed_.wait(lock);
         readerSleeps_ = false;
@@ -177,11 +204,13 @@ void ReadAhead::run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (n > 0) {
         ready_.push_back(Piece{std::move(bytes), static_cast<long>(n)});
+        given_.fetch_add(1);
       } else {
         // Nothing is read after the end of the file or a failed read.
         ended_ = true;
         endCount_ = n < 0 ? -1 : 0;
         endError_ = readError;
+        given_.fetch_add(1);
       }
       wake = takerWaits_;
     }

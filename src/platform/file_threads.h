@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,6 +53,7 @@ class WriteBehind {
   };
   static constexpr size_t kMostWaiting = 4;
   static constexpr size_t kWakeWhenWaiting = 2;
+  static constexpr std::chrono::microseconds kLookFor{500};  // before sleeping
 
   void run();
 
@@ -63,6 +65,11 @@ class WriteBehind {
   bool stopping_ = false;
   bool writerSleeps_ = false;
   bool submitterWaits_ = false;
+  // Pieces handed over and taken so far, and the stop: a thread that waits
+  // looks at them for a while, without the lock, before it sleeps.
+  std::atomic<uint64_t> given_{0};
+  std::atomic<uint64_t> taken_{0};
+  std::atomic<bool> stopRequested_{false};
   std::atomic<int> error_{0};
   std::thread thread_;
 };
@@ -89,6 +96,7 @@ class ReadAhead {
   };
   static constexpr size_t kMostAhead = 4;
   static constexpr size_t kWakeWhenLeft = 2;
+  static constexpr std::chrono::microseconds kLookFor{500};  // before sleeping
 
   void run();
 
@@ -101,6 +109,10 @@ class ReadAhead {
   bool stopping_ = false;
   bool readerSleeps_ = false;
   bool takerWaits_ = false;
+  // As for writing (a failed read or the end counts as a piece given).
+  std::atomic<uint64_t> given_{0};
+  std::atomic<uint64_t> taken_{0};
+  std::atomic<bool> stopRequested_{false};
   // The end of the file or a failed read, given for every later read.
   bool ended_ = false;
   long endCount_ = 0;
