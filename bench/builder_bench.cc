@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "lists/list_pieces.h"
 #include "lists/question_list_builder.h"
+#include "lists/question_rows.h"
 #include "platform/scripted_platform.h"
 #include "text/failure.h"
 #include "text/line_reader.h"
@@ -79,10 +81,8 @@ class MemoryFiles : public ScriptedPlatform {
 
 std::string dataFileBytes;
 
-// Every line of the file, each taken with nextLineView, or (`skipping`) with
-// the plain lines between possible markers passed a block at a time, as the
-// builder passes them outside questions.
-void readLines(benchmark::State& state, bool skipping) {
+// Every line of the file, each taken with nextLineView.
+void BM_LinesOneByOne(benchmark::State& state) {
   MemoryFiles files(dataFileBytes);
   EndOfDataHandler endOfData;
   LineReader reader(files, endOfData);
@@ -92,7 +92,6 @@ void readLines(benchmark::State& state, bool skipping) {
     reader.open(name);
     std::string_view line;
     for (;;) {
-      if (skipping) lines += reader.skipPlainLines();
       endOfData.arm();
       if (!reader.nextLineView(&line)) break;
       benchmark::DoNotOptimize(line.data());
@@ -103,9 +102,33 @@ void readLines(benchmark::State& state, bool skipping) {
   state.counters["lines"] = static_cast<double>(lines / state.iterations());
 }
 
-void BM_LinesOneByOne(benchmark::State& state) { readLines(state, false); }
-void BM_MarkersOnly(benchmark::State& state) { readLines(state, true); }
+// The rows of every piece of the file on one thread, as one worker makes
+// them: the file is cut at the first line start after each 32 KB.
+void BM_PieceRows(benchmark::State& state) {
+  std::vector<std::string> pieces;
+  for (size_t start = 0; start < dataFileBytes.size();) {
+    size_t end = dataFileBytes.find('\n', std::min(start + 32 * 1024, dataFileBytes.size()));
+    end = end == std::string::npos ? dataFileBytes.size() : end + 1;
+    // With the LF past it and the room that the rows read past that.
+    pieces.push_back(dataFileBytes.substr(start, end - start) + '\n' + std::string(kPieceSlack, '\0'));
+    start = end;
+  }
+  PieceRows rows;
+  size_t made = 0;
+  for (auto _ : state) {
+    int32_t before = 0;
+    for (const std::string& piece : pieces) {
+      size_t size = piece.size() - 1 - kPieceSlack;
+      before += countLineEnds(piece.data(), size);
+      makeLaterRows(piece.data(), size, before, &rows);
+      made += rows.rows.bytes().size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * dataFileBytes.size()));
+  state.counters["row_bytes"] = static_cast<double>(made / state.iterations());
+}
 
+// The whole builder, with as many workers as the argument says.
 void BM_QuestionList(benchmark::State& state) {
   MemoryFiles files(dataFileBytes);
   EndOfDataHandler endOfData;
@@ -116,7 +139,8 @@ void BM_QuestionList(benchmark::State& state) {
   const Text dataName = Text::constant("BENCH.DAT");
   const Text listName = Text::constant("temp\\BENCH.csv");
   for (auto _ : state) {
-    writeQuestionList(reader, writer, console, endOfData, dataName, listName);
+    writeQuestionList(reader, writer, console, endOfData, dataName, listName,
+                      Piecing{Piecing{}.pieceBytes, static_cast<unsigned>(state.range(0))});
     releaseAllTexts();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.dataSize()));
@@ -124,8 +148,8 @@ void BM_QuestionList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LinesOneByOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarkersOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuestionList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PieceRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuestionList)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -56,99 +56,14 @@ bool LineReader::refill() {
   return valid_ > 0;
 }
 
-namespace {
-
-// The bits from `from` up to, not including, `to`; both at most 128.
-Marks128 bitsBetween(size_t from, size_t to) {
-  auto below = [](size_t n) { return n < LineReader::kBlockSize ? (Marks128{1} << n) - 1 : ~Marks128{0}; };
-  return below(to) & ~below(from);
-}
-
-}  // namespace
-
-void LineReader::takeEndsBefore(size_t next) {
-  Marks128 left = joinWords(marks_.ends) & ~bitsBetween(0, next);
-  marks_.ends[0] = static_cast<uint64_t>(left);
-  marks_.ends[1] = static_cast<uint64_t>(left >> 64);
-  pos_ = static_cast<ptrdiff_t>(next);
-}
-
 bool LineReader::refillAfterCr() {
   // As when a line is taken: the LF of a CR LF may open the next block.
   if (!refill()) return false;
-  if (block()[0] == '\n') takeEndsBefore(1);
-  return true;
-}
-
-size_t LineReader::skipPlainLinesOnward() {
-  // A line whose second byte is "#" stops the pass, and so does one whose
-  // second byte is not yet read, or the data's end; every line end before
-  // the stop is one line. A plain line that runs into the next block is
-  // followed there: these are the reads that taking it would make, in the
-  // same order. Between lines, pos_ is never below 0.
-  size_t lines = 0;
-  for (;;) {
-    if (marks_.holdsZero) return lines;
-    auto here = static_cast<size_t>(pos_);
-    if (here == valid_) {
-      if (!refill()) return lines;
-      continue;
-    }
-    if (here + 1 == valid_ || block()[here + 1] == '#') return lines;
-    // The ends not yet taken all lie at or after pos_.
-    Marks128 ends = joinWords(marks_.ends);
-    Marks128 stops = ends & joinWords(marks_.stops);
-    if (stops != 0) {
-      Marks128 first = stops & (~stops + 1);
-      Marks128 passed = first | (first - 1);
-      lines += static_cast<size_t>(bitCount(ends & passed));
-      Marks128 left = ends & ~passed;
-      marks_.ends[0] = static_cast<uint64_t>(left);
-      marks_.ends[1] = static_cast<uint64_t>(left >> 64);
-      auto end = static_cast<size_t>(lowestBit(stops));
-      pos_ = static_cast<ptrdiff_t>(end) + 1 + (block()[end] == '\r' && block()[end + 1] == '\n');
-      return lines;
-    }
-    if (ends != 0) {
-      // Every line that ends in the block is plain.
-      auto last = static_cast<size_t>(highestBit(ends));
-      lines += static_cast<size_t>(bitCount(ends));
-      marks_.ends[0] = marks_.ends[1] = 0;
-      pos_ = static_cast<ptrdiff_t>(last) + 1;
-      if (block()[last] == '\r') {
-        if (last + 1 == valid_) {
-          if (!refillAfterCr()) return lines;
-        } else if (block()[last + 1] == '\n') {
-          ++pos_;
-        }
-      }
-      continue;
-    }
-    // The plain line at pos_ goes on past the block: follow it to its end.
-    // Its bytes are of no use, so the reads start no line below 0.
-    if (lastBlock_) return lines;
-    for (;;) {
-      pos_ = static_cast<ptrdiff_t>(valid_);
-      if (!refill()) return lines;
-      if ((marks_.ends[0] | marks_.ends[1]) == 0) continue;
-      size_t end = firstEnd();
-      char c = block()[end];
-      if (c == '\0') {
-        takeEndsBefore(end);  // the line is never given; nextLineView ends the data
-        return lines;
-      }
-      ++lines;
-      takeEndsBefore(end + 1);
-      if (c == '\r') {
-        if (end + 1 == valid_) {
-          if (!refillAfterCr()) return lines;
-        } else if (block()[end + 1] == '\n') {
-          ++pos_;
-        }
-      }
-      break;
-    }
+  if (block()[0] == '\n') {
+    dropEnd(0);
+    pos_ = 1;
   }
+  return true;
 }
 
 bool LineReader::endOfData() {

@@ -62,34 +62,6 @@ class LineReader {
     return nextLineAcrossBlocks(line);
   }
 
-  /// Passes over the lines that cannot be markers (a line whose second byte
-  /// is "#" may be one) and returns how many it passed: for loops that care
-  /// only for markers, which then take the next line with nextLineView.
-  /// Reads as taking those lines would, and raises "E" as that would; leaves
-  /// the end of the data, and the lines of a block that holds a 0x00 byte,
-  /// to nextLineView.
-  size_t skipPlainLines() {
-    // Usually the next possible marker starts in the block: the lines before
-    // it are counted from the marks.
-    auto here = static_cast<size_t>(pos_);
-    if (!marks_.holdsZero && here + 1 < valid_) {
-      if (block()[here + 1] == '#') return 0;
-      Marks128 ends = joinWords(marks_.ends);
-      Marks128 stops = ends & joinWords(marks_.stops);
-      if (stops != 0) {
-        Marks128 first = stops & (~stops + 1);
-        Marks128 passed = first | (first - 1);
-        Marks128 left = ends & ~passed;
-        marks_.ends[0] = static_cast<uint64_t>(left);
-        marks_.ends[1] = static_cast<uint64_t>(left >> 64);
-        auto end = static_cast<size_t>(lowestBit(stops));
-        pos_ = static_cast<ptrdiff_t>(end) + 1 + (block()[end] == '\r' && block()[end + 1] == '\n');
-        return static_cast<size_t>(bitCount(ends & passed));
-      }
-    }
-    return skipPlainLinesOnward();
-  }
-
   /// Reads the next block of the file as it is into `block` (room for
   /// kBlockSize bytes), for readers that find the lines themselves, and
   /// returns how many bytes came: fewer than kBlockSize only at the end of
@@ -112,13 +84,11 @@ class LineReader {
   char* block() { return window_ + kBlockSize; }
   const char* block() const { return window_ + kBlockSize; }
   bool nextLineAcrossBlocks(std::string_view* line);
-  size_t skipPlainLinesOnward();
   bool endLine(size_t end, ptrdiff_t start, std::string_view* line);
   bool longLine(std::string_view* line);
   bool refill();  // false when the data has ended
   [[noreturn, gnu::noinline, gnu::cold]] void failRead();
   bool refillAfterCr();
-  void takeEndsBefore(size_t next);  // and moves pos_ there
   bool endOfData();
   void dropEnd(size_t at) { marks_.ends[at / 64] &= ~(uint64_t{1} << (at % 64)); }
   /// The first line end not yet taken, or valid_.
@@ -140,9 +110,8 @@ class LineReader {
   // its length, and a line given from them may be read for a block from its
   // start.
   char window_[3 * kBlockSize] = {};
-  // Where the block's lines end (one bit a line end, cleared as the line is
-  // taken) and where possible markers start. Found once per block, so that
-  // a line costs no test per byte.
+  // Where the block's lines end, one bit a line end, cleared as the line is
+  // taken. Found once per block, so that a line costs no test per byte.
   BlockMarks marks_ = {};
   char gathered_[kBlockSize] = {};  // the start of a line that runs across more blocks
   size_t valid_ = 0;

@@ -78,59 +78,6 @@ TEST_F(TextFiles, LinesAndTheirEnds) {
   }
 }
 
-TEST_F(TextFiles, SkippedLinesAreCountedAndNoPossibleMarkerIsSkipped) {
-  // Lines taken with skipPlainLines before every read, as the builder takes
-  // them outside a question, against the lines read one by one.
-  std::string cr127 = "a\r\n" + std::string(122, 'p') + "\r";  // a CR as a block's 128th byte
-  const std::string inputs[] = {
-      "a\r\nQ#1#\r\nb\r\nA#1#\r\nc\r\n",
-      "x\ry\nz\r\n\n\r\rQ#\n#A\r\n",
-      "\r\n" + cr127 + "\nQ#2#\r\n",
-      "\r\n" + cr127 + "\rA#3#\r\n",
-      "\r\n" + cr127 + "q\r\n",
-      "\r\n" + std::string(125, 'p') + "\r\nQ#4#\r\n",   // a CR LF as the block's last bytes
-      "\r\n" + std::string(125, 'p') + "\nQ#5#\r\n",     // "Q" as the block's last byte
-      std::string(300, 'l') + "\r\nA#6#\r\n" + std::string(200, 'm') + "\n",
-      std::string("a\r\nb\r\n\0c\r\nA#7#\r\n", 15),
-      std::string(128, '\n') + "A#8#" + std::string(128, '\r'),
-      // Plain lines that run on into later blocks.
-      "a\r\n" + std::string(300, 'p') + "\r\nQ#9#\r\n",
-      "a\r\n" + std::string(252, 'p') + "\r\nb\r\n",  // its CR the 128th byte of a block
-      "a\r\n" + std::string(252, 'p') + "\rQ#10#\r\n",
-      "a\r\n" + std::string(200, 'p'),                  // to the end of the file
-      std::string("a\r\n") + std::string(200, 'p') + std::string("\0A#11#\r\n", 9),
-      "a\r\n" + std::string(123, 'p') + "\r\n" + std::string(127, 'p') + "\r",  // blocks ending at line ends
-  };
-  for (const std::string& bytes : inputs) {
-    SCOPED_TRACE(testing::PrintToString(bytes));
-    platform.readSizes.clear();
-    Lines plain = lines(bytes);
-    size_t plainReads = platform.readSizes.size();
-    platform.readSizes.clear();
-    platform.files["F.TXT"] = bytes;
-    reader.open(Text::make("f.txt"));
-    size_t count = 0;
-    std::vector<size_t> taken;
-    std::string_view line;
-    for (;;) {
-      count += reader.skipPlainLines();
-      endOfData.arm();
-      ++count;
-      if (!reader.nextLineView(&line)) break;
-      ASSERT_LE(count, plain.size());
-      EXPECT_EQ(line, plain[count - 1]) << "line " << count;
-      taken.push_back(count);
-    }
-    EXPECT_EQ(count, plain.size() + 1);
-    EXPECT_EQ(platform.readSizes.size(), plainReads) << "the same reads";
-    for (size_t n = 1; n <= plain.size(); ++n) {
-      if (plain[n - 1].size() >= 2 && plain[n - 1][1] == '#') {
-        EXPECT_NE(std::find(taken.begin(), taken.end(), n), taken.end()) << "line " << n << " skipped";
-      }
-    }
-  }
-}
-
 TEST_F(TextFiles, ReadsInBlocksAndNothingAfterAZeroByte) {
   std::string bytes(300, 'x');
   bytes[10] = '\0';
