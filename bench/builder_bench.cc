@@ -109,18 +109,19 @@ void BM_PieceRows(benchmark::State& state) {
   for (size_t start = 0; start < dataFileBytes.size();) {
     size_t end = dataFileBytes.find('\n', std::min(start + 32 * 1024, dataFileBytes.size()));
     end = end == std::string::npos ? dataFileBytes.size() : end + 1;
-    // With the LF past it and the room that the rows read past that.
-    pieces.push_back(dataFileBytes.substr(start, end - start) + '\n' + std::string(kPieceSlack, '\0'));
+    // With the CR past it and the room that the rows read past that.
+    pieces.push_back(dataFileBytes.substr(start, end - start) + '\r' + std::string(kPieceSlack, '\0'));
     start = end;
   }
+  PieceMarks marks;
   PieceRows rows;
   size_t made = 0;
   for (auto _ : state) {
     int32_t before = 0;
     for (const std::string& piece : pieces) {
-      size_t size = piece.size() - 1 - kPieceSlack;
-      before += countLineEnds(piece.data(), size);
-      makeLaterRows(piece.data(), size, before, &rows);
+      int32_t lines = marks.mark(piece.data(), piece.size() - 1 - kPieceSlack);
+      makeLaterRows(piece.data(), marks, before, &rows);
+      before += lines;
       made += rows.rows.bytes().size();
     }
   }

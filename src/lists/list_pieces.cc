@@ -74,6 +74,7 @@ struct Slot {
   size_t size = 0;
   bool last = false;   // the data ends in it
   int32_t before = 0;  // lines before it
+  PieceMarks marks;
   PieceRows piece;
   Rows firstRows;
   std::exception_ptr failure;
@@ -193,9 +194,10 @@ bool Pieces::fill(Slot& slot) {
       }
     }
   }
-  // The search for a line's end stops past the piece; what is read past it
-  // (and counts for nothing) is not left unset.
-  bytes[slot.size] = '\n';
+  // The search for a line's end stops past the piece (at a CR, which ends no
+  // line of the piece before it); what is read past it, and counts for
+  // nothing, is not left unset.
+  bytes[slot.size] = '\r';
   std::memset(bytes + slot.size + 1, 0, kPieceSlack - 1);
   return slot.last;
 }
@@ -245,7 +247,7 @@ bool Pieces::work(uint64_t piece) {
   bool last = slot.last;
   try {
     const char* bytes = slot.bytes.get();
-    int32_t lines = slot.last ? 0 : countLineEnds(bytes, slot.size);
+    int32_t lines = slot.marks.mark(bytes, slot.size);
     if (!in.beforeFor.await(piece, stopping_)) return last;
     int32_t before = in.before;
     slot.before = before;
@@ -253,7 +255,7 @@ bool Pieces::work(uint64_t piece) {
       out.before = before + lines;
       out.beforeFor.give(piece + 1);
     }
-    makeLaterRows(bytes, slot.size, before, &slot.piece);
+    makeLaterRows(bytes, slot.marks, before, &slot.piece);
     bool settled = slot.piece.settled;
     if (settled && !slot.last) {
       out.state = slot.piece.after;

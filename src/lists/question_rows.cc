@@ -100,38 +100,132 @@ bool PieceLines::next(std::string_view* line) {
   return true;
 }
 
-int32_t countLineEnds(const char* bytes, size_t size) {
-  // Every LF and every CR, less the CRs that an LF follows.
-  int64_t ends = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r');
-  const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  // Counted in bytes, each up to 255 before they are added up.
-  while (i + 17 <= size) {
-    __m128i counts = zero;
-    for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
-      __m128i cr = _mm_cmpeq_epi8(v, crs);
-      __m128i lf = _mm_cmpeq_epi8(v, lfs);
-      __m128i crLf = _mm_and_si128(cr, _mm_cmpeq_epi8(after, lfs));
-      // Each compare gives 0xFF, that is -1, where it holds.
-      counts = _mm_sub_epi8(counts, _mm_andnot_si128(crLf, _mm_or_si128(cr, lf)));
-    }
-    __m128i sums = _mm_sad_epu8(counts, zero);
-    ends += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-  }
-#endif
-  for (; i < size; ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && !(i + 1 < size && bytes[i + 1] == '\n'))) ++ends;
-  }
-  return static_cast<int32_t>(ends);
+namespace {
+
+int bitCount(uint64_t x) {
+  // Without a popcount instruction in the baseline instruction set the
+  // library's count is a call; this is a handful of instructions.
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-void makeLaterRows(const char* bytes, size_t size, int32_t before, PieceRows* piece) {
-  PieceLines lines(bytes, size);
+}  // namespace
+
+int32_t PieceMarks::mark(const char* bytes, size_t size) {
+  words_ = (size + 63) / 64;
+  if (room_ < words_) {
+    room_ = words_ + words_ / 4;
+    ends_.reset(new uint64_t[room_]);
+    stops_.reset(new uint64_t[room_]);
+  }
+  int64_t lines = 0;
+  for (size_t w = 0; w < words_; ++w) {
+    const char* p = bytes + w * 64;
+    uint64_t ends = 0, stops = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i hashes = _mm_set1_epi8('#');
+    for (int i = 0; i < 64; i += 16) {
+      auto at = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + offset)); };
+      __m128i here = at(0);
+      // An LF, or a CR that no LF follows; a possible marker two bytes on.
+      __m128i end = _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
+                                 _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs), _mm_cmpeq_epi8(here, crs)));
+      __m128i stop = _mm_and_si128(end, _mm_cmpeq_epi8(at(2), hashes));
+      ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(end))} << i;
+      stops |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stop))} << i;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+      bool end = p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
+      ends |= uint64_t{end} << i;
+      stops |= uint64_t{end && p[i + 2] == '#'} << i;
+    }
+#endif
+    if (w + 1 == words_ && size % 64 != 0) {
+      uint64_t inPiece = (uint64_t{1} << (size % 64)) - 1;
+      ends &= inPiece;
+      stops &= inPiece;
+    }
+    ends_[w] = ends;
+    stops_[w] = stops;
+    lines += bitCount(ends);
+  }
+  return static_cast<int32_t>(lines);
+}
+
+namespace {
+
+// The lines of a marked piece.
+class MarkedLines {
+ public:
+  MarkedLines(const char* bytes, const PieceMarks& marks) : bytes_(bytes), marks_(marks) {}
+
+  /// Sets `*line` to the line that starts at position(); false when no
+  /// line end follows.
+  bool take(std::string_view* line) {
+    size_t end;
+    if (!firstBit(marks_.ends(), pos_, &end)) return false;
+    size_t length = end - pos_ - (bytes_[end] == '\n' && end > pos_ && bytes_[end - 1] == '\r');
+    *line = std::string_view(bytes_ + pos_, std::min(length, kLongestListLine));
+    pos_ = end + 1;
+    return true;
+  }
+  /// Passes the lines before the next one that may be a marker, or all the
+  /// rest; returns how many.
+  int32_t passPlainLines() {
+    if (bytes_[pos_ + 1] == '#' || marks_.words() == 0) return 0;
+    size_t stop;
+    if (!firstBit(marks_.stops(), pos_, &stop)) stop = marks_.words() * 64 - 1;
+    return passEndsUpTo(stop);
+  }
+  size_t position() const { return pos_; }
+
+ private:
+  // The first bit set at `from` or after it.
+  bool firstBit(const uint64_t* words, size_t from, size_t* at) const {
+    size_t w = from / 64;
+    if (w >= marks_.words()) return false;
+    uint64_t bits = words[w] & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++w == marks_.words()) return false;
+      bits = words[w];
+    }
+    *at = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+    return true;
+  }
+  // The line ends from position() up to and including `last`: moves
+  // position() past the last of them and returns how many there are.
+  int32_t passEndsUpTo(size_t last) {
+    const uint64_t* ends = marks_.ends();
+    size_t w = pos_ / 64;
+    size_t lastWord = last / 64;
+    if (w > lastWord) return 0;
+    uint64_t bits = ends[w] & (~uint64_t{0} << (pos_ % 64));
+    int32_t count = 0;
+    for (;;) {
+      if (w == lastWord) bits &= ~uint64_t{0} >> (63 - last % 64);
+      if (bits != 0) {
+        count += bitCount(bits);
+        pos_ = w * 64 + 64 - static_cast<size_t>(std::countl_zero(bits));
+      }
+      if (w == lastWord) return count;
+      bits = ends[++w];
+    }
+  }
+
+  const char* bytes_;
+  const PieceMarks& marks_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, PieceRows* piece) {
+  MarkedLines lines(bytes, marks);
   RowMaker maker;
   QuestionState& s = maker.state;
   piece->rows.clear();
@@ -143,7 +237,9 @@ void makeLaterRows(const char* bytes, size_t size, int32_t before, PieceRows* pi
   // that question are kept; the rest waits for the state before the piece.
   bool question = false;
   RisingNumberFormatter numbers;
-  while (lines.next(&line)) {
+  for (;;) {
+    number += lines.passPlainLines();
+    if (!lines.take(&line)) break;
     ++number;
     char kind = markerKind(line);
     if (kind == 'Q') {
@@ -159,14 +255,19 @@ void makeLaterRows(const char* bytes, size_t size, int32_t before, PieceRows* pi
       break;
     }
   }
-  if (!piece->settled) {
-    piece->firstBytes = size;
-  } else {
-    // The answer leaves no question open and no text.
+  if (piece->settled) {
+    // The answer leaves no question open and no text. Outside a question
+    // only markers matter.
     s.inQuestion = false;
     s.text.clear();
-    while (lines.next(&line)) maker.take(line, ++number, piece->rows);
+    for (;;) {
+      if (!s.inQuestion) number += lines.passPlainLines();
+      if (!lines.take(&line)) break;
+      maker.take(line, ++number, piece->rows);
+    }
     piece->after = s;
+  } else {
+    piece->firstBytes = lines.position();
   }
   piece->lines = number - before;
   piece->questions = questions + maker.questions;

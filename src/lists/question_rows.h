@@ -116,9 +116,11 @@ class RowMaker {
   RisingNumberFormatter numbers_;
 };
 
-/// The lines of a piece, found without a test per byte. The byte at `size`
-/// must be an LF that is not the piece's, and kPieceSlack bytes must be
-/// readable past it. A last line without its line end is no line.
+/// The lines of a piece one by one, each found with a search of 16 bytes at
+/// a time, for the few lines whose rows wait for the state before the piece.
+/// The byte at `size` must be a CR or LF that is not the piece's, and
+/// kPieceSlack bytes must be readable past it. A last line without its line
+/// end is no line.
 class PieceLines {
  public:
   PieceLines(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
@@ -131,9 +133,27 @@ class PieceLines {
   size_t pos_ = 0;
 };
 
-/// How many lines of a piece end in it. Every line of the piece must end
-/// in it: a CR as its last byte ends one.
-int32_t countLineEnds(const char* bytes, size_t size);
+/// Where the lines of a piece end, found for the whole piece at once, one
+/// bit a byte (bit i of word i / 64): the last byte of each line end (the
+/// LF of a CR LF), and among those the ends after which a line starts whose
+/// second byte is "#", the only lines that may be markers.
+class PieceMarks {
+ public:
+  /// Marks a piece as PieceLines takes it (its byte at `size` a CR that is
+  /// not the piece's, with kPieceSlack bytes readable past it) and returns
+  /// how many lines end in it.
+  int32_t mark(const char* bytes, size_t size);
+
+  const uint64_t* ends() const { return ends_.get(); }
+  const uint64_t* stops() const { return stops_.get(); }
+  size_t words() const { return words_; }
+
+ private:
+  std::unique_ptr<uint64_t[]> ends_;
+  std::unique_ptr<uint64_t[]> stops_;
+  size_t room_ = 0;
+  size_t words_ = 0;
+};
 
 /// The work on one piece: its rows, apart from those of its first lines.
 struct PieceRows {
@@ -148,9 +168,9 @@ struct PieceRows {
   Rows rows;              // of the lines after the first ones
 };
 
-/// Makes the rows of the lines of a piece after its first ones; `before` is
-/// the number of lines before the piece.
-void makeLaterRows(const char* bytes, size_t size, int32_t before, PieceRows* piece);
+/// Makes the rows of the lines of a marked piece after its first ones;
+/// `before` is the number of lines before the piece.
+void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, PieceRows* piece);
 
 /// Makes the rows of the first lines of a piece from the state before them,
 /// and leaves in `state` the state after the whole piece.
