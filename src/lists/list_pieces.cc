@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "lists/question_rows.h"
 #include "platform/file_threads.h"
@@ -132,6 +136,20 @@ class Pieces {
   std::atomic<bool> stopping_{false};
 };
 
+// The first 0x00 byte among `count`, or null: a block is looked at as a
+// whole first, since it seldom holds one.
+const char* findZero(const char* bytes, size_t count) {
+#if defined(__SSE2__)
+  if (count == kBlock) {
+    auto at = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); };
+    __m128i least = at(0);
+    for (size_t i = 16; i < kBlock; i += 16) least = _mm_min_epu8(least, at(i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) == 0) return nullptr;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(bytes, 0, count));
+}
+
 // The position after the last line end in [from, size) that is known to be
 // one, or 0: an LF, or a CR whose next byte is in the piece and no LF.
 size_t lastLineStart(const char* bytes, size_t from, size_t size) {
@@ -156,8 +174,8 @@ bool Pieces::fill(Slot& slot) {
     auto count = static_cast<size_t>(got);
     bool ends = count < kBlock;
     // The data ends at a 0x00 byte; nothing after it is read.
-    if (const void* zero = std::memchr(bytes + size, 0, count)) {
-      count = static_cast<size_t>(static_cast<const char*>(zero) - (bytes + size));
+    if (const char* zero = findZero(bytes + size, count)) {
+      count = static_cast<size_t>(zero - (bytes + size));
       ends = true;
     }
     size_t fresh = size;

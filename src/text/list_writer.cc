@@ -27,25 +27,31 @@ void ListWriter::create(const Text& name) {
 
 void ListWriter::writeAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
+    if (held_ == 0 && bytes.size() >= kBlockSize) {
+      // A whole block is written from where it lies, without a copy.
+      writeBlock(bytes.data(), kBlockSize);
+      bytes.remove_prefix(kBlockSize);
+      continue;
+    }
     size_t take = std::min(bytes.size(), kBlockSize - held_);
     copyShort(block_ + held_, bytes.data(), take);
     held_ += take;
     bytes.remove_prefix(take);
     if (held_ == kBlockSize) {
       held_ = 0;
-      writeBlock(kBlockSize);
+      writeBlock(block_, kBlockSize);
     }
   }
 }
 
 void ListWriter::writeFullBlock() {
   held_ -= kBlockSize;
-  writeBlock(kBlockSize);
+  writeBlock(block_, kBlockSize);
   std::memcpy(block_, block_ + kBlockSize, kBlockSize);  // held_ of it counts
 }
 
-void ListWriter::writeBlock(size_t count) {
-  if (!open_ || !platform_.writeFile(handle_, block_, count, &writeError_)) [[unlikely]] {
+void ListWriter::writeBlock(const char* bytes, size_t count) {
+  if (!open_ || !platform_.writeFile(handle_, bytes, count, &writeError_)) [[unlikely]] {
     failWrite();
   }
 }
@@ -59,7 +65,7 @@ void ListWriter::close() {
   if (held_ > 0) {
     size_t count = held_;
     held_ = 0;
-    writeBlock(count);
+    writeBlock(block_, count);
   }
   std::string err;
   if (!open_ || !platform_.closeFile(handle_, &err)) {

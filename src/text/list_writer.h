@@ -58,7 +58,7 @@ class ListWriter {
  private:
   void writeAcrossBlocks(std::string_view bytes);
   void writeFullBlock();  // the first block of block_, keeping what follows it
-  void writeBlock(size_t count);
+  void writeBlock(const char* bytes, size_t count);
   [[noreturn, gnu::noinline, gnu::cold]] void failWrite();
 
   Platform& platform_;

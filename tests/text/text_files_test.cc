@@ -169,5 +169,23 @@ TEST(ListWriterBlocks, FullBlocksAtTheir128thByteAndTheRestAtClose) {
   }
 }
 
+TEST(ListWriterBlocks, LongPiecesGoOutInTheSameBlocks) {
+  // Pieces longer than a block, from every offset in the block being filled.
+  std::string all;
+  ScriptedPlatform platform;
+  ListWriter writer(platform);
+  writer.create(Text::make("temp\\a.csv"));
+  for (size_t size : {5, 300, 1, 128, 200, 127, 129, 1000}) {
+    std::string piece;
+    for (size_t i = 0; i < size; ++i) piece.push_back(static_cast<char>('a' + (all.size() + i) % 26));
+    writer.writeBytes(piece);
+    all += piece;
+    EXPECT_EQ(platform.writeSizes.size(), all.size() / 128);
+  }
+  writer.close();
+  EXPECT_EQ(platform.files["TEMP\\A.CSV"], all);
+  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) EXPECT_EQ(platform.writeSizes[i], 128u);
+}
+
 }  // namespace
 }  // namespace mondlst
