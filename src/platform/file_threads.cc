@@ -57,12 +57,18 @@ std::vector<char> WriteBehind::takeBuffer(size_t size) {
 
 void WriteBehind::submit(std::vector<char> buffer, size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
+  bool looked = false;
   while (waiting_.size() >= kMostWaiting) {
-    uint64_t taken = taken_.load();
-    lock.unlock();
-    bool moved = spinUntil([&] { return taken_.load() != taken; }, kLookFor);
-    lock.lock();
-    if (moved) continue;
+    // Only a wait that begins under the lock, with the flag that the other
+    // thread looks at, can be woken: a look without it is looked at again.
+    if (!looked) {
+      looked = true;
+      uint64_t taken = taken_.load();
+      lock.unlock();
+      spinUntil([&] { return taken_.load() != taken; }, kLookFor);
+      lock.lock();
+      continue;
+    }
     submitterWaits_ = true;
     changed_.wait(lock);
     submitterWaits_ = false;
@@ -94,12 +100,16 @@ void WriteBehind::run() {
     bool wake;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      bool looked = false;
       while (waiting_.empty() && !stopping_) {
-        uint64_t given = given_.load();
-        lock.unlock();
-        bool moved = spinUntil([&] { return given_.load() != given || stopRequested_.load(); }, kLookFor);
-        lock.lock();
-        if (moved) continue;
+        if (!looked) {
+          looked = true;
+          uint64_t given = given_.load();
+          lock.unlock();
+          spinUntil([&] { return given_.load() != given || stopRequested_.load(); }, kLookFor);
+          lock.lock();
+          continue;
+        }
         writerSleeps_ = true;
         changed_.wait(lock);
         writerSleeps_ = false;
@@ -146,12 +156,17 @@ ReadAhead::~ReadAhead() {
 
 long ReadAhead::next(std::vector<char>* buffer, int* error) {
   std::unique_lock<std::mutex> lock(mutex_);
+  bool looked = false;
   while (ready_.empty() && !ended_) {
-    uint64_t given = given_.load();
-    lock.unlock();
-    bool moved = spinUntil([&] { return given_.load() != given; }, kLookFor);
-    lock.lock();
-    if (moved) continue;
+    // As for writing: the wait itself begins under the lock.
+    if (!looked) {
+      looked = true;
+      uint64_t given = given_.load();
+      lock.unlock();
+      spinUntil([&] { return given_.load() != given; }, kLookFor);
+      lock.lock();
+      continue;
+    }
     takerWaits_ = true;
     changed_.wait(lock);
     takerWaits_ = false;
@@ -177,12 +192,16 @@ void ReadAhead::run() {
     std::vector<char> bytes;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      bool looked = false;
       while (ready_.size() >= kMostAhead && !stopping_) {
-        uint64_t taken = taken_.load();
-        lock.unlock();
-        bool moved = spinUntil([&] { return taken_.load() != taken || stopRequested_.load(); }, kLookFor);
-        lock.lock();
-        if (moved) continue;
+        if (!looked) {
+          looked = true;
+          uint64_t taken = taken_.load();
+          lock.unlock();
+          spinUntil([&] { return taken_.load() != taken || stopRequested_.load(); }, kLookFor);
+          lock.lock();
+          continue;
+        }
         readerSleeps_ = true;
         changed_.wait(lock);
         readerSleeps_ = false;
