@@ -161,9 +161,17 @@ size_t lastLineStart(const char* bytes, size_t from, size_t size) {
 }
 
 bool Pieces::fill(Slot& slot) {
-  // The piece's size, a line's allowance and a block past it that may have
-  // to be read to know a CR alone, and the block read.
-  if (!slot.bytes) slot.bytes.reset(new char[pieceBytes_ + kLongLineAllowance + 2 * kBlock + kPieceSlack]);
+  if (!slot.bytes) {
+    // The piece's size, a line's allowance and a block past it that may
+    // have to be read to know a CR alone, and the block read. The room for
+    // what the workers make is made here too, so that they seldom allocate
+    // memory (and the allocator then keeps no memory apart for them).
+    size_t most = pieceBytes_ + kLongLineAllowance + 2 * kBlock;
+    slot.bytes.reset(new char[most + kPieceSlack]);
+    slot.marks.reserve(most);
+    slot.piece.rows.reserve(pieceBytes_);
+    slot.firstRows.reserve(4096);
+  }
   char* bytes = slot.bytes.get();
   size_t size = carried_;
   std::memcpy(bytes, carry_, carried_);

@@ -9,14 +9,16 @@
 
 namespace mondlst {
 
+void Rows::reserve(size_t bytes) {
+  if (room_ >= bytes) return;
+  std::unique_ptr<char[]> room(new char[bytes]);
+  if (size_ > 0) std::memcpy(room.get(), bytes_.get(), size_);
+  bytes_ = std::move(room);
+  room_ = bytes;
+}
+
 void Rows::add(const char* row, size_t length) {
-  if (room_ < size_ + length + 2) {
-    size_t room = 2 * (size_ + length + 2) + 4096;
-    std::unique_ptr<char[]> bytes(new char[room]);
-    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
-    bytes_ = std::move(bytes);
-    room_ = room;
-  }
+  if (room_ < size_ + length + 2) reserve(2 * (size_ + length + 2) + 4096);
   std::memcpy(bytes_.get() + size_, row, length);
   std::memcpy(bytes_.get() + size_ + length, "\r\n", 2);
   size_ += length + 2;
@@ -113,13 +115,17 @@ int bitCount(uint64_t x) {
 
 }  // namespace
 
+void PieceMarks::reserve(size_t size) {
+  size_t words = (size + 63) / 64;
+  if (room_ >= words) return;
+  room_ = words;
+  ends_.reset(new uint64_t[room_]);
+  stops_.reset(new uint64_t[room_]);
+}
+
 int32_t PieceMarks::mark(const char* bytes, size_t size) {
+  reserve(size);
   words_ = (size + 63) / 64;
-  if (room_ < words_) {
-    room_ = words_ + words_ / 4;
-    ends_.reset(new uint64_t[room_]);
-    stops_.reset(new uint64_t[room_]);
-  }
   int64_t lines = 0;
   for (size_t w = 0; w < words_; ++w) {
     const char* p = bytes + w * 64;

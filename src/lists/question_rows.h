@@ -87,6 +87,8 @@ class Rows {
     longest_ = 0;
   }
   void add(const char* row, size_t length);
+  /// Makes room for `bytes` bytes of rows before they come.
+  void reserve(size_t bytes);
   std::string_view bytes() const { return std::string_view(bytes_.get(), size_); }
   size_t longest() const { return longest_; }  // without its CR LF
 
@@ -143,6 +145,8 @@ class PieceMarks {
   /// not the piece's, with kPieceSlack bytes readable past it) and returns
   /// how many lines end in it.
   int32_t mark(const char* bytes, size_t size);
+  /// Makes room for the marks of a piece of `size` bytes before it comes.
+  void reserve(size_t size);
 
   const uint64_t* ends() const { return ends_.get(); }
   const uint64_t* stops() const { return stops_.get(); }
