@@ -57,6 +57,18 @@ TEST(Batch, WritesTheListTheProgramWritesForTheSameName) {
   }
 }
 
+TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
+  // About 700 KB: cut into pieces and worked on by threads side by side.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  Notebook big = notebook(20000, "a question of some length");
+  writeFile(dir.path() / "BIG.DAT", big.data);
+  PipedRun batch = runPiped({MONDLST_BATCH_BINARY, "BIG.DAT"}, dir.path(), "");
+  ASSERT_TRUE(batch.ended);
+  EXPECT_EQ(batch.status, 0) << batch.errors;
+  EXPECT_TRUE(readFile(dir.path() / "temp" / "BIG.csv") == listOf("BIG.DAT", big));
+}
+
 TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
