@@ -58,7 +58,7 @@ TEST(Batch, WritesTheListTheProgramWritesForTheSameName) {
 }
 
 TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
-  // About 700 KB: cut into pieces and worked on by threads side by side.
+  // About a megabyte: cut into pieces and worked on by threads side by side.
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
   Notebook big = notebook(20000, "a question of some length");
