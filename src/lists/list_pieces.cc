@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,6 +117,7 @@ class Pieces {
   bool fill(Slot& slot);
   bool work(uint64_t piece);  // whether the data ends in it
   void print(uint64_t piece);
+  void startWorkers();
   void serve(unsigned worker);
   void stop();
 
@@ -241,20 +243,30 @@ ListTotals Pieces::run() {
     Slot& slot = slotOf(filled);
     last = fill(slot);
     if (last) reader_.close();
+    if (filled == 0 && !last) startWorkers();
     if (workers_ == 0 || (filled == 0 && last)) {
       work(filled);
       continue;
     }
     slot.filledAs.give(filled);
-    if (threads_.empty()) {
-      for (unsigned w = 0; w < workers_; ++w) {
-        threads_.push_back(startQuietThread("list-rows", [this, w] { serve(w); }));
-      }
-    }
   }
   while (printed < filled) print(printed++);
   stop();
   return totals_;
+}
+
+void Pieces::startWorkers() {
+  // The workers take the pieces in turns, so their number is settled before
+  // the first piece is given; without as many threads as asked for, those
+  // there are do the work, or the calling thread alone.
+  unsigned started = 0;
+  try {
+    for (; started < workers_; ++started) {
+      threads_.push_back(startQuietThread("list-rows", [this, started] { serve(started); }));
+    }
+  } catch (const std::system_error&) {
+    workers_ = started;
+  }
 }
 
 void Pieces::serve(unsigned worker) {

@@ -16,13 +16,16 @@ std::thread startQuietThread(const char* name, std::function<void()> body) {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
+  // The caller's signals come back even when no thread can be started.
+  struct Restore {
+    sigset_t* mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, mask, nullptr); }
+  } restore{&before};
   // Named by itself: naming another thread goes through a file in /proc.
-  std::thread thread([name, body = std::move(body)] {
+  return std::thread([name, body = std::move(body)] {
     pthread_setname_np(pthread_self(), name);
     body();
   });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return thread;
 }
 
 int writeWhole(int fd, const char* data, size_t count) {

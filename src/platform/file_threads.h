@@ -17,7 +17,8 @@ namespace mondlst {
 
 /// Starts a thread that takes no signals, so that the program's handlers run
 /// where the program expects them, on its own thread. `name` (15 bytes at
-/// most) tells it from the others in `top -H` and in profiles.
+/// most) tells it from the others in `top -H` and in profiles. Throws
+/// std::system_error when the system starts no more threads.
 std::thread startQuietThread(const char* name, std::function<void()> body);
 
 /// Writes all `count` bytes to a file; returns 0, or the error number of the

@@ -42,6 +42,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -370,8 +371,10 @@ class PosixPlatform : public Platform {
     // bytes of pending.
     std::vector<char> pending;
     size_t pendingCount = 0;
-    // Where full blocks go once the first is full.
+    // Where full blocks go once the first is full, unless no thread could
+    // be started for it.
     std::unique_ptr<WriteBehind> behind;
+    bool writesItself = false;
   };
 
   void flushOutput();
@@ -633,10 +636,13 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::str
   // A regular file is read ahead beside the program; anything else (a pipe
   // may never end) as the program asks.
   if (S_ISREG(st.st_mode)) {
-    file.ahead = std::make_unique<ReadAhead>(fd, kReadBlockSize);
-  } else {
-    file.block.resize(kReadBlockSize);
+    try {
+      file.ahead = std::make_unique<ReadAhead>(fd, kReadBlockSize);
+    } catch (const std::system_error&) {
+      // No thread to spare: the program reads for itself.
+    }
   }
+  if (!file.ahead) file.block.resize(kReadBlockSize);
   *handle = fd;
   return true;
 }
@@ -808,7 +814,14 @@ bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t co
 }
 
 bool PosixPlatform::handOver(FileHandle handle, OpenFile& file, std::string* err) {
-  if (!file.behind) file.behind = std::make_unique<WriteBehind>(handle);
+  if (!file.behind && !file.writesItself) {
+    try {
+      file.behind = std::make_unique<WriteBehind>(handle);
+    } catch (const std::system_error&) {
+      file.writesItself = true;  // no thread to spare
+    }
+  }
+  if (!file.behind) return writePending(handle, file, err);
   if (int error = file.behind->error()) return failWrite(file, error, err);
   file.behind->submit(std::move(file.pending), file.pendingCount);
   file.pending = file.behind->takeBuffer(kWriteBlockSize);

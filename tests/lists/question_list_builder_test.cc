@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "console/console.h"
+#include "platform/forked_child.h"
 #include "support/program_fixture.h"
 #include "text/line_reader.h"
 #include "text/list_writer.h"
@@ -206,6 +210,39 @@ TEST(PiecedBuilder, FailuresStopTheWorkersToo) {
     EXPECT_EQ(built.list, "(none)");
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// How much address space the process holds now, in bytes.
+size_t addressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST(PiecedBuilder, WithoutThreadsToSpareTheCallingThreadDoesTheWork) {
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += "Q#" + std::to_string(i) + "#\r\nq\r\nA#1#\r\n";
+  const std::string whole = buildPieced(data, Piecing{1 << 20, 0}).list;
+  // No room for a thread's stack: starting one fails.
+  auto body = [&] {
+    rlimit room{addressSpace() + (6 << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &room) != 0) return 3;
+    try {
+      std::thread([] {}).join();
+      return 2;
+    } catch (const std::system_error&) {
+    }
+    PiecedBuild built = buildPieced(data, Piecing{256, 3});
+    return built.failure || built.list != whole ? 1 : 0;
+  };
+  testing_support::ChildEnd end = testing_support::runInChild(body);
+  // Threads that ended earlier leave their stacks to be used again.
+  if (end == testing_support::exited(2)) GTEST_SKIP() << "threads could still be started";
+  EXPECT_EQ(end, testing_support::exited(0));
+}
+#endif
 
 TEST(ListBaseName, LastComponentUpToItsFirstDot) {
   struct Case {

@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/forked_child.h"
@@ -317,18 +319,57 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
   // system, and a last one that is short; then read back in small reads.
   std::string big;
   for (int i = 0; i < (1 << 20) + 77; ++i) big.push_back(static_cast<char>(i * 13 % 253));
-  put("temp/BIG.CSV", "earlier");
-  FileHandle handle;
-  std::string err;
-  ASSERT_TRUE(platform().createFile("TEMP\\BIG.CSV", &handle, &err)) << err;
-  for (size_t at = 0; at < big.size(); at += 128) {
-    size_t count = std::min<size_t>(128, big.size() - at);
-    ASSERT_TRUE(platform().writeFile(handle, big.data() + at, count, &err)) << err;
-  }
-  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
-  EXPECT_EQ(contentsOf("temp/BIG.CSV"), big);
-  EXPECT_EQ(readThrough("TEMP\\BIG.CSV"), big);
+  auto writeAndReadBack = [&] {
+    put("temp/BIG.CSV", "earlier");
+    FileHandle handle;
+    std::string err;
+    if (!platform().createFile("TEMP\\BIG.CSV", &handle, &err)) return "create: " + err;
+    for (size_t at = 0; at < big.size(); at += 128) {
+      size_t count = std::min<size_t>(128, big.size() - at);
+      if (!platform().writeFile(handle, big.data() + at, count, &err)) return "write: " + err;
+    }
+    if (!platform().closeFile(handle, &err)) return "close: " + err;
+    if (contentsOf("temp/BIG.CSV") != big) return std::string("written wrong");
+    if (readThrough("TEMP\\BIG.CSV") != big) return std::string("read wrong");
+    return std::string();
+  };
+  EXPECT_EQ(writeAndReadBack(), "");
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(PosixFilesTest, WithoutThreadsToSpareTheProgramsOwnCallsDoItAll) {
+  // No room for a thread's stack: no file thread can be started.
+  std::string big;
+  for (int i = 0; i < (1 << 20) + 77; ++i) big.push_back(static_cast<char>(i * 7 % 251));
+  auto body = [&] {
+    size_t held = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) held = std::stoul(line.substr(7)) * 1024;
+    }
+    rlimit room{held + (8 << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &room) != 0) return 3;
+    try {
+      std::thread([] {}).join();
+      return 2;
+    } catch (const std::system_error&) {
+    }
+    put("temp/BIG.CSV", "earlier");
+    FileHandle handle;
+    std::string err;
+    if (!platform().createFile("TEMP\\BIG.CSV", &handle, &err)) return 4;
+    for (size_t at = 0; at < big.size(); at += 128) {
+      if (!platform().writeFile(handle, big.data() + at, std::min<size_t>(128, big.size() - at), &err)) return 5;
+    }
+    if (!platform().closeFile(handle, &err)) return 6;
+    return contentsOf("temp/BIG.CSV") == big && readThrough("TEMP\\BIG.CSV") == big ? 0 : 1;
+  };
+  ChildEnd end = runInChild(body);
+  // Threads that ended earlier leave their stacks to be used again.
+  if (end == exited(2)) GTEST_SKIP() << "threads could still be started";
+  EXPECT_EQ(end, exited(0));
+}
+#endif
 
 TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
   // Each wrong way twice in a row, between reads and writes that succeed,
