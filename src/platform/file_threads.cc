@@ -28,6 +28,27 @@ std::thread startQuietThread(const char* name, std::function<void()> body) {
   });
 }
 
+namespace {
+
+// Before a thread sleeps on its condition it looks for a while, without the
+// lock, for the other thread to move `count` (or to stop): the first time,
+// it then takes the lock again and returns true, for the caller to look at
+// its condition once more. Only a wait that begins under the lock, with the
+// flag that the other thread looks at set, can be woken: a piece handed
+// over between the last look and the lock would never be announced.
+bool lookAwhile(std::unique_lock<std::mutex>& lock, bool& looked, const std::atomic<uint64_t>& count,
+                const std::atomic<bool>& stopping, std::chrono::microseconds limit) {
+  if (looked) return false;
+  looked = true;
+  uint64_t seen = count.load();
+  lock.unlock();
+  spinUntil([&] { return count.load() != seen || stopping.load(); }, limit);
+  lock.lock();
+  return true;
+}
+
+}  // namespace
+
 int writeWhole(int fd, const char* data, size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, data, count);
@@ -62,16 +83,7 @@ void WriteBehind::submit(std::vector<char> buffer, size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
   bool looked = false;
   while (waiting_.size() >= kMostWaiting) {
-    // Only a wait that begins under the lock, with the flag that the other
-    // thread looks at, can be woken: a look without it is looked at again.
-    if (!looked) {
-      looked = true;
-      uint64_t taken = taken_.load();
-      lock.unlock();
-      spinUntil([&] { return taken_.load() != taken; }, kLookFor);
-      lock.lock();
-      continue;
-    }
+    if (lookAwhile(lock, looked, taken_, stopRequested_, kLookFor)) continue;
     submitterWaits_ = true;
     changed_.wait(lock);
     submitterWaits_ = false;
@@ -105,14 +117,7 @@ void WriteBehind::run() {
       std::unique_lock<std::mutex> lock(mutex_);
       bool looked = false;
       while (waiting_.empty() && !stopping_) {
-        if (!looked) {
-          looked = true;
-          uint64_t given = given_.load();
-          lock.unlock();
-          spinUntil([&] { return given_.load() != given || stopRequested_.load(); }, kLookFor);
-          lock.lock();
-          continue;
-        }
+        if (lookAwhile(lock, looked, given_, stopRequested_, kLookFor)) continue;
         writerSleeps_ = true;
         changed_.wait(lock);
         writerSleeps_ = false;
@@ -161,15 +166,7 @@ long ReadAhead::next(std::vector<char>* buffer, int* error) {
   std::unique_lock<std::mutex> lock(mutex_);
   bool looked = false;
   while (ready_.empty() && !ended_) {
-    // As for writing: the wait itself begins under the lock.
-    if (!looked) {
-      looked = true;
-      uint64_t given = given_.load();
-      lock.unlock();
-      spinUntil([&] { return given_.load() != given; }, kLookFor);
-      lock.lock();
-      continue;
-    }
+    if (lookAwhile(lock, looked, given_, stopRequested_, kLookFor)) continue;
     takerWaits_ = true;
     changed_.wait(lock);
     takerWaits_ = false;
@@ -197,14 +194,7 @@ void ReadAhead::run() {
       std::unique_lock<std::mutex> lock(mutex_);
       bool looked = false;
       while (ready_.size() >= kMostAhead && !stopping_) {
-        if (!looked) {
-          looked = true;
-          uint64_t taken = taken_.load();
-          lock.unlock();
-          spinUntil([&] { return taken_.load() != taken || stopRequested_.load(); }, kLookFor);
-          lock.lock();
-          continue;
-        }
+        if (lookAwhile(lock, looked, taken_, stopRequested_, kLookFor)) continue;
         readerSleeps_ = true;
         changed_.wait(lock);
         readerSleeps_ = false;
