@@ -75,7 +75,7 @@ void RowMaker::take(std::string_view line, int32_t number, Rows& rows) {
 }
 
 bool PieceLines::next(std::string_view* line) {
-  // The first CR or LF from the line's start; the LF past the piece stops
+  // The first CR or LF from the line's start; the byte past the piece stops
   // the search there.
   const char* start = bytes_ + pos_;
   const char* p = start;

@@ -23,12 +23,13 @@ inline constexpr size_t kLongestListLine = 127;
 /// taken as one copy of fixed size, read past its end.
 inline constexpr size_t kPieceSlack = 256;
 
-// A text of the builder: it holds what a made text would, without making one
-// for every line of a large file. Its room goes past what it holds, so that a
-// line (readable for kPieceStep bytes from its start) or a field is taken as
-// one copy of fixed size, whatever its length.
+/// How far past its start a line of a piece is read: its bytes are taken in
+/// one copy of this size, whatever their number.
 inline constexpr size_t kPieceStep = 128;
 
+// A text of the builder: it holds what a made text would, without making one
+// for every line of a large file. Its room goes past what it holds, so that a
+// line or a field is taken as one copy of fixed size, whatever its length.
 template <size_t kHeld>
 class Field {
  public:
