@@ -1,8 +1,6 @@
 #include "lists/question_list_builder.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "console/console.h"
 #include "lists/list_pieces.h"
