@@ -301,7 +301,7 @@ bool Pieces::work(uint64_t piece) {
     }
     if (!in.stateFor.await(piece, stopping_)) return last;
     QuestionState state = in.state;
-    makeFirstRows(bytes, slot.piece, before, &state, &slot.firstRows);
+    makeFirstRows(bytes, slot.marks, slot.piece, before, &state, &slot.firstRows);
     if (!settled && !slot.last) {
       out.state = state;
       out.stateFor.give(piece + 1);

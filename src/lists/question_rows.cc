@@ -37,15 +37,20 @@ char markerKind(std::string_view line) {
   return marker ? p[0] : 0;
 }
 
+void QuestionState::startQuestion(std::string_view marker, int32_t number,
+                                  RisingNumberFormatter& numbers) {
+  start.clear();
+  start.appendNumber(numbers, number + 1);
+  this->number.clear();
+  this->number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+}
+
 void RowMaker::take(std::string_view line, int32_t number, Rows& rows) {
   char kind = markerKind(line);
   QuestionState& s = state;
   if (kind == 'Q') {
     ++questions;
-    s.start.clear();
-    s.start.appendNumber(numbers_, number + 1);
-    s.number.clear();
-    s.number.appendPiece<4>(line.data() + 2, line.size() - 2);
+    s.startQuestion(line, number, numbers_);
     s.inQuestion = true;
     return;
   }
@@ -72,34 +77,6 @@ void RowMaker::take(std::string_view line, int32_t number, Rows& rows) {
   length += std::min<size_t>(s.text.size(), 74);
   rows.add(row, std::min<size_t>(length, 77));
   s.text.clear();
-}
-
-bool PieceLines::next(std::string_view* line) {
-  // The first CR or LF from the line's start; the byte past the piece stops
-  // the search there.
-  const char* start = bytes_ + pos_;
-  const char* p = start;
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r');
-  const __m128i lfs = _mm_set1_epi8('\n');
-  for (;;) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto ends = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs))));
-    if (ends != 0) {
-      p += std::countr_zero(ends);
-      break;
-    }
-    p += 16;
-  }
-#else
-  while (*p != '\r' && *p != '\n') ++p;
-#endif
-  auto end = static_cast<size_t>(p - bytes_);
-  if (end >= size_) return false;
-  *line = std::string_view(start, std::min(static_cast<size_t>(p - start), kLongestListLine));
-  pos_ = end + 1 + (*p == '\r' && end + 1 < size_ && p[1] == '\n');
-  return true;
 }
 
 namespace {
@@ -251,10 +228,7 @@ void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, P
     if (kind == 'Q') {
       ++questions;
       question = true;
-      s.start.clear();
-      s.start.appendNumber(numbers, number + 1);
-      s.number.clear();
-      s.number.appendPiece<4>(line.data() + 2, line.size() - 2);
+      s.startQuestion(line, number, numbers);
     } else if (kind == 'A' && question) {
       piece->settled = true;
       piece->firstBytes = lines.position();
@@ -279,17 +253,16 @@ void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, P
   piece->questions = questions + maker.questions;
 }
 
-void makeFirstRows(const char* bytes, const PieceRows& piece, int32_t before,
-                   QuestionState* state, Rows* rows) {
+void makeFirstRows(const char* bytes, const PieceMarks& marks, const PieceRows& piece,
+                   int32_t before, QuestionState* state, Rows* rows) {
   rows->clear();
-  // The first lines all end before firstBytes: the search for the end of
-  // the line after them stops later, at that line's end or past the piece.
-  PieceLines lines(bytes, piece.firstBytes);
+  MarkedLines lines(bytes, marks);
   RowMaker maker;
   maker.state = *state;
   std::string_view line;
   int32_t number = before;
-  while (lines.next(&line)) maker.take(line, ++number, *rows);
+  // The first lines all end before firstBytes.
+  while (lines.position() < piece.firstBytes && lines.take(&line)) maker.take(line, ++number, *rows);
   *state = piece.settled ? piece.after : maker.state;
 }
 

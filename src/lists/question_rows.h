@@ -78,6 +78,9 @@ struct QuestionState {
   Field<kLongestMadeText> text;
   Field<16> start;   // where the question starts
   Field<16> number;  // from its marker
+
+  /// Takes the fields of a question marker on line `number`.
+  void startQuestion(std::string_view marker, int32_t number, RisingNumberFormatter& numbers);
 };
 
 /// Rows as the list file holds them, each followed by CR LF.
@@ -119,32 +122,15 @@ class RowMaker {
   RisingNumberFormatter numbers_;
 };
 
-/// The lines of a piece one by one, each found with a search of 16 bytes at
-/// a time, for the few lines whose rows wait for the state before the piece.
-/// The byte at `size` must be a CR or LF that is not the piece's, and
-/// kPieceSlack bytes must be readable past it. A last line without its line
-/// end is no line.
-class PieceLines {
- public:
-  PieceLines(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
-  bool next(std::string_view* line);
-  size_t position() const { return pos_; }  // where the next line starts
-
- private:
-  const char* bytes_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
 /// Where the lines of a piece end, found for the whole piece at once, one
 /// bit a byte (bit i of word i / 64): the last byte of each line end (the
 /// LF of a CR LF), and among those the ends after which a line starts whose
 /// second byte is "#", the only lines that may be markers.
 class PieceMarks {
  public:
-  /// Marks a piece as PieceLines takes it (its byte at `size` a CR that is
-  /// not the piece's, with kPieceSlack bytes readable past it) and returns
-  /// how many lines end in it.
+  /// Marks a piece, whose byte at `size` must be a CR that is not the
+  /// piece's, with kPieceSlack bytes readable past it, and returns how many
+  /// lines end in it. A last line without its line end is no line.
   int32_t mark(const char* bytes, size_t size);
   /// Makes room for the marks of a piece of `size` bytes before it comes.
   void reserve(size_t size);
@@ -177,9 +163,9 @@ struct PieceRows {
 /// `before` is the number of lines before the piece.
 void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, PieceRows* piece);
 
-/// Makes the rows of the first lines of a piece from the state before them,
-/// and leaves in `state` the state after the whole piece.
-void makeFirstRows(const char* bytes, const PieceRows& piece, int32_t before,
-                   QuestionState* state, Rows* rows);
+/// Makes the rows of the first lines of a marked piece from the state
+/// before them, and leaves in `state` the state after the whole piece.
+void makeFirstRows(const char* bytes, const PieceMarks& marks, const PieceRows& piece,
+                   int32_t before, QuestionState* state, Rows* rows);
 
 }  // namespace mondlst
