@@ -54,6 +54,12 @@ class MemoryFiles : public ScriptedPlatform {
     position_ += take;
     return static_cast<long>(take);
   }
+  long peekFile(FileHandle, const char** bytes, std::string*) override {
+    // What the POSIX platform holds at a time.
+    *bytes = data_.data() + position_;
+    return static_cast<long>(std::min<size_t>(64 * 1024, data_.size() - position_));
+  }
+  void takeFile(FileHandle, size_t count) override { position_ += count; }
   bool writeFile(FileHandle, const char* buffer, size_t count, std::string*) override {
     // Into room made beforehand, as the POSIX platform's pending bytes.
     if (writtenCount_ + count > written_.size()) written_.resize(2 * (writtenCount_ + count));
@@ -102,34 +108,35 @@ void BM_LinesOneByOne(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines / state.iterations());
 }
 
-// The rows of every piece of the file on one thread, as one worker makes
-// them: the file is cut at the first line start after each 32 KB.
+// The rows of every piece of the file, without the reading and the
+// writing: the file is cut at the first line start after each piece's size.
 void BM_PieceRows(benchmark::State& state) {
   std::vector<std::string> pieces;
   for (size_t start = 0; start < dataFileBytes.size();) {
-    size_t end = dataFileBytes.find('\n', std::min(start + 32 * 1024, dataFileBytes.size()));
+    size_t end = dataFileBytes.find('\n', std::min(start + kPieceBytes, dataFileBytes.size()));
     end = end == std::string::npos ? dataFileBytes.size() : end + 1;
     // With the CR past it and the room that the rows read past that.
     pieces.push_back(dataFileBytes.substr(start, end - start) + '\r' + std::string(kPieceSlack, '\0'));
     start = end;
   }
   PieceMarks marks;
-  PieceRows rows;
+  Rows rows;
   size_t made = 0;
   for (auto _ : state) {
-    int32_t before = 0;
+    RowMaker maker;
+    int32_t lines = 0;
     for (const std::string& piece : pieces) {
-      int32_t lines = marks.mark(piece.data(), piece.size() - 1 - kPieceSlack);
-      makeLaterRows(piece.data(), marks, before, &rows);
-      before += lines;
-      made += rows.rows.bytes().size();
+      marks.mark(piece.data(), piece.size() - 1 - kPieceSlack);
+      rows.clear();
+      lines = makeRows(piece.data(), marks, lines, &maker, &rows);
+      made += rows.bytes().size();
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * dataFileBytes.size()));
   state.counters["row_bytes"] = static_cast<double>(made / state.iterations());
 }
 
-// The whole builder, with as many workers as the argument says.
+// The whole builder.
 void BM_QuestionList(benchmark::State& state) {
   MemoryFiles files(dataFileBytes);
   EndOfDataHandler endOfData;
@@ -140,8 +147,7 @@ void BM_QuestionList(benchmark::State& state) {
   const Text dataName = Text::constant("BENCH.DAT");
   const Text listName = Text::constant("temp\\BENCH.csv");
   for (auto _ : state) {
-    writeQuestionList(reader, writer, console, endOfData, dataName, listName,
-                      Piecing{Piecing{}.pieceBytes, static_cast<unsigned>(state.range(0))});
+    writeQuestionList(reader, writer, console, endOfData, dataName, listName);
     releaseAllTexts();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.dataSize()));
@@ -150,7 +156,7 @@ void BM_QuestionList(benchmark::State& state) {
 
 BENCHMARK(BM_LinesOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PieceRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuestionList)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuestionList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -80,19 +80,20 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
          "\r\n";
 }
 
-// The list as the builder writes it, with the file cut into pieces as
-// `piecing` says.
-void checkBuild(const std::string& bytes, const Piecing& piecing) {
+// The list as the builder writes it, with the file cut into pieces of
+// `pieceBytes` and handed over by the platform `peekBytes` at a time.
+void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
   textSpace().releaseAll();
   ScriptedPlatform platform;
   platform.files["A.DAT"] = bytes;
+  platform.peekBytes = peekBytes;
   EndOfDataHandler endOfData;
   ListWriter writer(platform);
   LineReader reader(platform, endOfData);
   Console console(platform, writer);
   console.setLineWidth(OutputChannel::listChannel, 200);
   writeQuestionList(reader, writer, console, endOfData, Text::make("A.DAT"),
-                    Text::make("temp\\A.csv"), piecing);
+                    Text::make("temp\\A.csv"), pieceBytes);
 
   const std::string& list = platform.files.at("TEMP\\A.CSV");
   check(list == listOf(linesOf(bytes), "A.DAT"));
@@ -109,10 +110,10 @@ void checkBuild(const std::string& bytes, const Piecing& piecing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  // As a file of one piece, and cut into the smallest pieces, worked on by
-  // the calling thread alone and by threads beside it.
-  checkBuild(bytes, Piecing{1 << 20, 0});
-  checkBuild(bytes, Piecing{128, 0});
-  checkBuild(bytes, Piecing{300, 3});
+  // As a file of one piece, and cut into the smallest pieces, handed over
+  // a block at a time and a few at a time.
+  checkBuild(bytes, 1 << 20, 1 << 20);
+  checkBuild(bytes, 128, 128);
+  checkBuild(bytes, 256, 384);
   return 0;
 }

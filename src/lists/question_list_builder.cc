@@ -46,7 +46,7 @@ ListNames listNamesFor(const Text& dataFileName) {
 
 void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
-                       const Text& listFileName, const Piecing& piecing) {
+                       const Text& listFileName, size_t pieceBytes) {
   static const Text kHeader = Text::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=");
   static const Text kHeaderEnd = Text::constant(")");
   static const Text kSummaryQuestions = Text::fromUtf8(",,, 以上 問題数=");
@@ -61,7 +61,7 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   // Counters are wider than the rest of the system's integers, so that line
   // numbers past 32767 stay right. The rows of each file start from nothing,
   // so that a list never shows text of another file.
-  ListTotals totals = printQuestionRows(reader, console, piecing);
+  ListTotals totals = printQuestionRows(reader, console, pieceBytes);
   // The data's end was taken as an armed handler takes it.
   endOfData.disarm();
 

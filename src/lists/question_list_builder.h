@@ -29,15 +29,15 @@ struct ListNames {
 };
 ListNames listNamesFor(const Text& dataFileName);
 
-/// Writes the list file of one DATA file: reads it block after block, with
-/// its pieces worked on as `piecing` says, and prints the header row, the
+/// Writes the list file of one DATA file: reads it block after block, in
+/// pieces of `pieceBytes`, and prints the header row, the
 /// question rows and the summary row on the list channel, whose bytes the
 /// list writer collects. Raises "F", "E" and "M"; a failure after the list
 /// file was created leaves the earlier list file of that name as it was.
 void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
                        const Text& listFileName,
-                       const Piecing& piecing = Piecing::forThisMachine());
+                       size_t pieceBytes = kPieceBytes);
 
 /// The builder's screen: makes the names, shows what it is making, writes
 /// the list and enters the list viewer.

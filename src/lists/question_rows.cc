@@ -207,63 +207,17 @@ class MarkedLines {
 
 }  // namespace
 
-void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, PieceRows* piece) {
+int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
+                 Rows* rows) {
   MarkedLines lines(bytes, marks);
-  RowMaker maker;
-  QuestionState& s = maker.state;
-  piece->rows.clear();
-  piece->settled = false;
   std::string_view line;
   int32_t number = before;
-  int32_t questions = 0;
-  // Up to the first answer to a question of the piece, only the fields of
-  // that question are kept; the rest waits for the state before the piece.
-  bool question = false;
-  RisingNumberFormatter numbers;
   for (;;) {
-    number += lines.passPlainLines();
-    if (!lines.take(&line)) break;
-    ++number;
-    char kind = markerKind(line);
-    if (kind == 'Q') {
-      ++questions;
-      question = true;
-      s.startQuestion(line, number, numbers);
-    } else if (kind == 'A' && question) {
-      piece->settled = true;
-      piece->firstBytes = lines.position();
-      break;
-    }
+    // Outside a question only markers matter.
+    if (!maker->state.inQuestion) number += lines.passPlainLines();
+    if (!lines.take(&line)) return number;
+    maker->take(line, ++number, *rows);
   }
-  if (piece->settled) {
-    // The answer leaves no question open and no text. Outside a question
-    // only markers matter.
-    s.inQuestion = false;
-    s.text.clear();
-    for (;;) {
-      if (!s.inQuestion) number += lines.passPlainLines();
-      if (!lines.take(&line)) break;
-      maker.take(line, ++number, piece->rows);
-    }
-    piece->after = s;
-  } else {
-    piece->firstBytes = lines.position();
-  }
-  piece->lines = number - before;
-  piece->questions = questions + maker.questions;
-}
-
-void makeFirstRows(const char* bytes, const PieceMarks& marks, const PieceRows& piece,
-                   int32_t before, QuestionState* state, Rows* rows) {
-  rows->clear();
-  MarkedLines lines(bytes, marks);
-  RowMaker maker;
-  maker.state = *state;
-  std::string_view line;
-  int32_t number = before;
-  // The first lines all end before firstBytes.
-  while (lines.position() < piece.firstBytes && lines.take(&line)) maker.take(line, ++number, *rows);
-  *state = piece.settled ? piece.after : maker.state;
 }
 
 }  // namespace mondlst

@@ -1,8 +1,5 @@
 // The rows of a question list, made from a piece of a DATA file held in
-// memory. A piece starts where a line starts; the rows of its lines after its
-// first answer to a question of its own depend on nothing before it, so that
-// pieces can be worked on side by side and only their first lines wait for
-// the ones before.
+// memory. A piece starts where a line starts.
 #pragma once
 
 #include <algorithm>
@@ -146,26 +143,10 @@ class PieceMarks {
   size_t words_ = 0;
 };
 
-/// The work on one piece: its rows, apart from those of its first lines.
-struct PieceRows {
-  int32_t lines = 0;      // lines in the piece
-  int32_t questions = 0;  // question markers among them
-  // The first lines, up to and including the first answer marker after a
-  // question marker, depend on the state before the piece; the rest do not.
-  // Without such an answer every line of the piece depends on it.
-  bool settled = false;
-  size_t firstBytes = 0;  // of those first lines
-  QuestionState after;    // the state after the piece, when settled
-  Rows rows;              // of the lines after the first ones
-};
-
-/// Makes the rows of the lines of a marked piece after its first ones;
-/// `before` is the number of lines before the piece.
-void makeLaterRows(const char* bytes, const PieceMarks& marks, int32_t before, PieceRows* piece);
-
-/// Makes the rows of the first lines of a marked piece from the state
-/// before them, and leaves in `state` the state after the whole piece.
-void makeFirstRows(const char* bytes, const PieceMarks& marks, const PieceRows& piece,
-                   int32_t before, QuestionState* state, Rows* rows);
+/// Makes the rows of the lines of a marked piece, which follow `before`
+/// lines, as `maker` takes them from the state the lines before left, and
+/// returns the number of lines read in all.
+int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
+                 Rows* rows);
 
 }  // namespace mondlst

@@ -60,6 +60,22 @@ class Platform {
   virtual long readFile(FileHandle handle, char* buffer, size_t count,
                         std::string* err) = 0;
 
+  /// Reading in bulk, for a reader that takes a file in large spans: gives
+  /// in `*bytes`, where the platform holds them, the bytes that the next
+  /// reads would give, as many whole blocks of kFileBlock bytes as it has at
+  /// hand (fewer than a block only where the file ends). Returns their count,
+  /// 0 at the end of the file (which counts as the read that found it), or
+  /// -1 with `*err` set. Nothing else counts as read until takeFile(); the
+  /// bytes stay valid until the next call on the file.
+  virtual long peekFile(FileHandle handle, const char** bytes, std::string* err) = 0;
+
+  /// Counts the first `count` bytes of the last peekFile() as read, as if by
+  /// one read of kFileBlock bytes for each block they touch.
+  virtual void takeFile(FileHandle handle, size_t count) = 0;
+
+  /// The system's block: the size of every read of a text file.
+  static constexpr size_t kFileBlock = 128;
+
   /// Writes `count` bytes, all of them, or returns false with `*err` set.
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
                          std::string* err) = 0;

@@ -42,12 +42,10 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
-#include <system_error>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/file_threads.h"
 #include "platform/key_decoder.h"
 #include "platform/line_editor.h"
 #include "platform/path_names.h"
@@ -142,7 +140,10 @@ void unlinkTempFiles() {
   }
 }
 
-void writeAll(int fd, const char* data, size_t size) {
+// Writes all `size` bytes; returns 0, or the error number of the write that
+// failed (ENOSPC for one that stored nothing and named none). Safe in a
+// signal handler.
+int writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -154,9 +155,10 @@ void writeAll(int fd, const char* data, size_t size) {
       pollfd p{fd, POLLOUT, 0};
       poll(&p, 1, -1);
     } else {
-      return;  // nowhere left to show it
+      return n < 0 ? errno : ENOSPC;
     }
   }
+  return 0;
 }
 
 void leaveTerminal() {
@@ -349,6 +351,8 @@ class PosixPlatform : public Platform {
   bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
   bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
+  long peekFile(FileHandle handle, const char** bytes, std::string* err) override;
+  void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
                  std::string* err) override;
   bool closeFile(FileHandle handle, std::string* err) override;
@@ -357,11 +361,9 @@ class PosixPlatform : public Platform {
  private:
   struct OpenFile {
     bool created = false;
-    // Reading: a block of the file and the part of it not yet handed out,
-    // and the reading ahead of a regular file.
+    // Reading: a block of the file and the part of it not yet handed out.
     std::vector<char> block;
     size_t blockStart = 0, blockEnd = 0;
-    std::unique_ptr<ReadAhead> ahead;
     // Created: where it goes on closing, and where it is until then.
     std::string target;
     std::string tempName;
@@ -371,10 +373,6 @@ class PosixPlatform : public Platform {
     // bytes of pending.
     std::vector<char> pending;
     size_t pendingCount = 0;
-    // Where full blocks go once the first is full, unless no thread could
-    // be started for it.
-    std::unique_ptr<WriteBehind> behind;
-    bool writesItself = false;
   };
 
   void flushOutput();
@@ -391,7 +389,6 @@ class PosixPlatform : public Platform {
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
                                      std::string* err);
   bool writePending(FileHandle handle, OpenFile& file, std::string* err);
-  bool handOver(FileHandle handle, OpenFile& file, std::string* err);
   bool failWrite(OpenFile& file, int error, std::string* err);
   std::string tempNameBeside(const std::string& target);
 
@@ -479,7 +476,6 @@ void PosixPlatform::releaseFiles() {
   // file stop and are joined before its descriptor goes.
   for (auto& [handle, file] : files_) {
     if (file.created) discardCreated(file);
-    file.ahead.reset();
     close(handle);
   }
   files_.clear();
@@ -633,16 +629,7 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::str
   forgetRecentFile();
   OpenFile& file = files_[fd];
   file = OpenFile{};
-  // A regular file is read ahead beside the program; anything else (a pipe
-  // may never end) as the program asks.
-  if (S_ISREG(st.st_mode)) {
-    try {
-      file.ahead = std::make_unique<ReadAhead>(fd, kReadBlockSize);
-    } catch (const std::system_error&) {
-      // No thread to spare: the program reads for itself.
-    }
-  }
-  if (!file.ahead) file.block.resize(kReadBlockSize);
+  file.block.resize(kReadBlockSize);
   *handle = fd;
   return true;
 }
@@ -720,7 +707,6 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::s
 }
 
 void PosixPlatform::discardCreated(OpenFile& file) {
-  if (file.behind) file.behind->finish();  // nothing more is written to it
   SignalsHeld held;
   if (file.slot >= 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);
@@ -742,40 +728,52 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
 }
 
 long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
+  // The whole count is served unless the file ends: the caller takes a
+  // short read for the end of the file.
+  size_t given = 0;
+  while (given < count) {
+    const char* bytes;
+    long held = peekFile(handle, &bytes, err);
+    if (held < 0) return -1;
+    if (held == 0) break;
+    size_t take = std::min(count - given, static_cast<size_t>(held));
+    std::memcpy(buffer + given, bytes, take);
+    takeFile(handle, take);
+    given += take;
+  }
+  return static_cast<long>(given);
+}
+
+long PosixPlatform::peekFile(FileHandle handle, const char** bytes, std::string* err) {
   OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
     return -1;
   }
   OpenFile& file = *found;
-  // The whole count is served unless the file ends: the caller takes a
-  // short read for the end of the file.
-  size_t given = 0;
-  while (given < count) {
-    if (file.blockStart == file.blockEnd) {
-      int error = 0;
-      long n;
-      if (file.ahead) {
-        n = file.ahead->next(&file.block, &error);
-      } else {
-        n = read(handle, file.block.data(), file.block.size());
-        if (n < 0) error = errno;
-      }
-      if (n < 0 && error == EINTR) continue;
+  if (file.blockStart == file.blockEnd) {
+    // A block is filled whole unless the file ends, so that what is held is
+    // always whole blocks of the program's size, whatever a pipe gives.
+    file.blockStart = file.blockEnd = 0;
+    while (file.blockEnd < file.block.size()) {
+      ssize_t n = read(handle, file.block.data() + file.blockEnd, file.block.size() - file.blockEnd);
+      if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        fail(err, error);
+        fail(err, errno);
         return -1;
       }
       if (n == 0) break;
-      file.blockStart = 0;
-      file.blockEnd = static_cast<size_t>(n);
+      file.blockEnd += static_cast<size_t>(n);
     }
-    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
-    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
-    file.blockStart += take;
-    given += take;
   }
-  return static_cast<long>(given);
+  *bytes = file.block.data() + file.blockStart;
+  return static_cast<long>(file.blockEnd - file.blockStart);
+}
+
+void PosixPlatform::takeFile(FileHandle handle, size_t count) {
+  if (OpenFile* file = findFile(handle, recentRead_); file != nullptr && !file->created) {
+    file->blockStart += std::min(count, file->blockEnd - file->blockStart);
+  }
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
@@ -809,24 +807,8 @@ bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t co
     buffer += take;
     count -= take;
     if (file.pendingCount < kWriteBlockSize) return true;
-    if (!handOver(handle, file, err)) return false;
+    if (!writePending(handle, file, err)) return false;
   }
-}
-
-bool PosixPlatform::handOver(FileHandle handle, OpenFile& file, std::string* err) {
-  if (!file.behind && !file.writesItself) {
-    try {
-      file.behind = std::make_unique<WriteBehind>(handle);
-    } catch (const std::system_error&) {
-      file.writesItself = true;  // no thread to spare
-    }
-  }
-  if (!file.behind) return writePending(handle, file, err);
-  if (int error = file.behind->error()) return failWrite(file, error, err);
-  file.behind->submit(std::move(file.pending), file.pendingCount);
-  file.pending = file.behind->takeBuffer(kWriteBlockSize);
-  file.pendingCount = 0;
-  return true;
 }
 
 bool PosixPlatform::failWrite(OpenFile& file, int error, std::string* err) {
@@ -840,7 +822,7 @@ bool PosixPlatform::failWrite(OpenFile& file, int error, std::string* err) {
 bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
   size_t count = file.pendingCount;
   file.pendingCount = 0;
-  if (int failed = writeWhole(handle, file.pending.data(), count)) return failWrite(file, failed, err);
+  if (int failed = writeAll(handle, file.pending.data(), count)) return failWrite(file, failed, err);
   return true;
 }
 
@@ -851,18 +833,11 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
   forgetRecentFile();
   files_.erase(it);
   if (!file.created) {
-    file.ahead.reset();  // its thread reads no more from the descriptor
     if (close(handle) != 0) return fail(err, errno);
     return true;
   }
   int error = 0;
-  if (file.failure.empty() && file.behind) {
-    if (file.pendingCount > 0 && file.behind->error() == 0) {
-      file.behind->submit(std::move(file.pending), file.pendingCount);
-    }
-    std::string ignored;
-    if (int failed = file.behind->finish()) failWrite(file, failed, &ignored);
-  } else if (file.failure.empty() && file.pendingCount > 0) {
+  if (file.failure.empty() && file.pendingCount > 0) {
     std::string ignored;
     writePending(handle, file, &ignored);
   }

@@ -1,5 +1,7 @@
 #include "platform/scripted_platform.h"
 
+#include <algorithm>
+
 namespace mondlst {
 
 bool ScriptedPlatform::keyboardStatus(bool wait) {
@@ -80,6 +82,36 @@ long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
   data.copy(buffer, got, f.position);
   f.position += got;
   return static_cast<long>(got);
+}
+
+long ScriptedPlatform::peekFile(FileHandle handle, const char** bytes, std::string* err) {
+  Open& f = open_.at(handle);
+  const std::string& data = files.at(f.name);
+  // The blocks before the first whose read fails, as reads one by one would
+  // give them.
+  size_t most = std::max(peekBytes / kFileBlock, size_t{1}) * kFileBlock;
+  if (failReadAtByte) {
+    size_t blocks = *failReadAtByte >= f.position + kFileBlock
+                        ? (*failReadAtByte - f.position - kFileBlock) / kFileBlock + 1
+                        : 0;
+    if (blocks == 0) {
+      readSizes.push_back(kFileBlock);
+      *err = "Input/output error";
+      return -1;
+    }
+    most = std::min(most, blocks * kFileBlock);
+  }
+  if (f.position >= data.size()) {
+    readSizes.push_back(kFileBlock);  // the read that finds the end
+    return 0;
+  }
+  *bytes = data.data() + f.position;
+  return static_cast<long>(std::min(most, data.size() - f.position));
+}
+
+void ScriptedPlatform::takeFile(FileHandle handle, size_t count) {
+  open_.at(handle).position += count;
+  for (size_t i = 0; i < count; i += kFileBlock) readSizes.push_back(kFileBlock);
 }
 
 bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,

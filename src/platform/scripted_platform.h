@@ -51,7 +51,12 @@ class ScriptedPlatform : public Platform {
   std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails
   bool failCloseOfCreated = false;
 
-  /// The size of each read asked for and of each write made, in order.
+  /// The most that one peekFile gives, in whole blocks.
+  size_t peekBytes = 4096;
+
+  /// The size of each read asked for and of each write made, in order; the
+  /// bytes that takeFile counts as read are recorded as the reads of a block
+  /// that would have read them.
   std::vector<size_t> readSizes;
   std::vector<size_t> writeSizes;
 
@@ -63,6 +68,8 @@ class ScriptedPlatform : public Platform {
   bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
   bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
+  long peekFile(FileHandle handle, const char** bytes, std::string* err) override;
+  void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
                  std::string* err) override;
   bool closeFile(FileHandle handle, std::string* err) override;

@@ -38,6 +38,30 @@ void LineReader::failRead() {
   raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + readError_);
 }
 
+LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
+  Blocks got;
+  while (open_ && got.size < room) {
+    const char* bytes;
+    long held = platform_.peekFile(handle_, &bytes, &readError_);
+    if (held < 0) [[unlikely]] failRead();
+    auto take = std::min(static_cast<size_t>(held), room - got.size);
+    size_t data = take;
+    // The block that holds a 0x00 byte is the last one read.
+    if (const void* zero = std::memchr(bytes, 0, take)) {
+      data = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
+      take = std::min(take, (data / kBlockSize + 1) * kBlockSize);
+      got.ended = true;
+    }
+    std::memcpy(into + got.size, bytes, data);
+    platform_.takeFile(handle_, take);
+    got.size += data;
+    // A short block is the file's last.
+    if (take % kBlockSize != 0 || held == 0) got.ended = true;
+    if (got.ended) close();
+  }
+  return got;
+}
+
 bool LineReader::refill() {
   if (!open_ || lastBlock_) return false;
   // Only a full block is ever followed by another (or none, at the start).

@@ -17,7 +17,7 @@ namespace mondlst {
 
 class LineReader {
  public:
-  static constexpr size_t kBlockSize = 128;
+  static constexpr size_t kBlockSize = Platform::kFileBlock;
   /// A longer line is delivered as its first kLongestLine bytes; the rest of
   /// it is skipped, so that the lines after it keep their numbers.
   static constexpr size_t kLongestLine = 127;
@@ -62,16 +62,19 @@ class LineReader {
     return nextLineAcrossBlocks(line);
   }
 
-  /// Reads the next block of the file as it is into `block` (room for
-  /// kBlockSize bytes), for readers that find the lines themselves, and
-  /// returns how many bytes came: fewer than kBlockSize only at the end of
-  /// the file, 0 when no file is open. Raises "E" as nextLine does.
-  long readBlock(char* block) {
-    if (!open_) return 0;
-    long got = platform_.readFile(handle_, block, kBlockSize, &readError_);
-    if (got < 0) [[unlikely]] failRead();
-    return got;
-  }
+  /// What readBlocks gave: the bytes before the end of the data, and
+  /// whether the data ended among them.
+  struct Blocks {
+    size_t size = 0;
+    bool ended = false;
+  };
+
+  /// Reads the file's next blocks as they are into `into`, `room` bytes at
+  /// most (whole blocks), for readers that find the lines themselves: as
+  /// many reads of a block each as give them, and none past the block that
+  /// holds the end of the data (a 0x00 byte or the end of the file). At that
+  /// end closes the file. Raises "E" as nextLine does.
+  Blocks readBlocks(char* into, size_t room);
 
   /// Closes the file held, if any.
   void close();

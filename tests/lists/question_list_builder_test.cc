@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "console/console.h"
-#include "platform/forked_child.h"
 #include "support/program_fixture.h"
 #include "text/line_reader.h"
 #include "text/list_writer.h"
@@ -130,18 +127,26 @@ TEST_F(Builder, NameIsCutAtItsFirstSpace) {
   EXPECT_EQ(program.state.dataFileName.view(), "C:\\VOC\\L1.DAT");
 }
 
-// The list of `data` written with the file cut as `piecing` says, and the
-// sizes of the reads made.
+// How the file is cut: the builder's pieces and the most that the platform
+// hands over at once.
+struct Cut {
+  size_t pieceBytes;
+  size_t peekBytes;
+};
+
+// The list of `data` written with the file cut as `cut` says, and the sizes
+// of the reads made.
 struct PiecedBuild {
   std::string list;
   std::vector<size_t> reads;
   std::optional<FailureCode> failure;
 };
-PiecedBuild buildPieced(const std::string& data, const Piecing& piecing,
+PiecedBuild buildPieced(const std::string& data, const Cut& cut,
                         void (*inject)(ScriptedPlatform&) = nullptr) {
   textSpace().releaseAll();
   ScriptedPlatform platform;
   platform.files["A.DAT"] = data;
+  platform.peekBytes = cut.peekBytes;
   if (inject) inject(platform);
   EndOfDataHandler endOfData;
   ListWriter writer(platform);
@@ -150,7 +155,7 @@ PiecedBuild buildPieced(const std::string& data, const Piecing& piecing,
   PiecedBuild built;
   try {
     writeQuestionList(reader, writer, console, endOfData, Text::make("A.DAT"),
-                      Text::make("temp\\A.csv"), piecing);
+                      Text::make("temp\\A.csv"), cut.pieceBytes);
   } catch (const Failure& failure) {
     built.failure = failure.code();
   }
@@ -173,26 +178,44 @@ TEST(PiecedBuilder, TheListIsTheSameHoweverTheFileIsCut) {
     if (i % 5 == 2) data += "A#" + std::string(124, 'x') + "#" + std::string(1400, 'y') + "\r\n";
     if (i % 4 == 1) data += "A#" + n + "#\r";
     if (i % 3 == 0) data += "Q#x" + n + "#\n" + std::string(80, 'w') + "\r\n" + "more\r";
+    // A long line whose CR is the last byte of a piece, alone or before LF.
+    if (i % 6 == 4) data += std::string(250 + static_cast<size_t>(i), 'c') + (i % 4 == 0 ? "\r" : "\r\n");
     data += "A#" + n + "#\r\n" + std::string(static_cast<size_t>(i) % 11, 'a') + "\n\r\n";
   }
-  const std::string whole = buildPieced(data, Piecing{1 << 20, 0}).list;
+  const Cut whole{1 << 20, 1 << 20};
+  const std::string one = buildPieced(data, whole).list;
   const std::string end = sjisOf("行。") + "\r\n";
-  ASSERT_EQ(whole.substr(whole.size() - end.size()), end);
+  ASSERT_EQ(one.substr(one.size() - end.size()), end);
   for (const std::string& ending : {std::string(), std::string("Q#end#\r\nopen"),
                                     std::string("A#9#\r\n\0A#9#\r\n", 14)}) {
     std::string file = data + ending;
-    PiecedBuild one = buildPieced(file, Piecing{1 << 20, 0});
-    for (const Piecing& piecing : {Piecing{128, 0}, Piecing{128, 3}, Piecing{300, 1}, Piecing{1000, 4}}) {
-      SCOPED_TRACE(std::to_string(piecing.pieceBytes) + " bytes, " + std::to_string(piecing.workers) +
-                   " workers, ending " + std::to_string(ending.size()));
-      PiecedBuild cut = buildPieced(file, piecing);
-      EXPECT_EQ(cut.list, one.list);
-      EXPECT_EQ(cut.reads, one.reads);
+    PiecedBuild reference = buildPieced(file, whole);
+    for (const Cut& cut : {Cut{128, 128}, Cut{128, 4096}, Cut{256, 128}, Cut{1024, 384}}) {
+      SCOPED_TRACE(std::to_string(cut.pieceBytes) + "-byte pieces, " + std::to_string(cut.peekBytes) +
+                   " bytes at a time, ending " + std::to_string(ending.size()));
+      PiecedBuild cutUp = buildPieced(file, cut);
+      EXPECT_EQ(cutUp.list, reference.list);
+      EXPECT_EQ(cutUp.reads, reference.reads);
     }
   }
 }
 
-TEST(PiecedBuilder, FailuresStopTheWorkersToo) {
+TEST(PiecedBuilder, LineEndsFallAnywhereInAPiece) {
+  // Shifted a byte at a time, every line end of these falls once on each
+  // byte of a piece: the last one, where the next byte is not yet known,
+  // included. The long lines are carried cut short.
+  for (const char* end : {"\r", "\r\n", "\n"}) {
+    const std::string tail = "Q#1#" + std::string(end) + std::string(300, 'c') + end + "t" + end +
+                             std::string(130, 'd') + end + "A#1#" + end;
+    for (size_t shift = 0; shift < 260; ++shift) {
+      SCOPED_TRACE("line end " + std::to_string(std::strlen(end)) + ", shifted " + std::to_string(shift));
+      std::string file = std::string(shift, 'p') + end + tail;
+      EXPECT_EQ(buildPieced(file, Cut{128, 256}).list, buildPieced(file, Cut{1 << 20, 1 << 20}).list);
+    }
+  }
+}
+
+TEST(PiecedBuilder, FailuresInTheMiddleOfAFileLeaveNoList) {
   std::string data;
   for (int i = 0; i < 400; ++i) data += "Q#0001#\r\nquestion text\r\nA#0001#\r\n";
   struct Case {
@@ -205,44 +228,11 @@ TEST(PiecedBuilder, FailuresStopTheWorkersToo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PiecedBuild built = buildPieced(data, Piecing{256, 3}, c.inject);
+    PiecedBuild built = buildPieced(data, Cut{256, 1024}, c.inject);
     EXPECT_EQ(built.failure, c.code);
     EXPECT_EQ(built.list, "(none)");
   }
 }
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// How much address space the process holds now, in bytes.
-size_t addressSpace() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
-  }
-  return 0;
-}
-
-TEST(PiecedBuilder, WithoutThreadsToSpareTheCallingThreadDoesTheWork) {
-  std::string data;
-  for (int i = 0; i < 300; ++i) data += "Q#" + std::to_string(i) + "#\r\nq\r\nA#1#\r\n";
-  const std::string whole = buildPieced(data, Piecing{1 << 20, 0}).list;
-  // No room for a thread's stack: starting one fails.
-  auto body = [&] {
-    rlimit room{addressSpace() + (6 << 20), RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &room) != 0) return 3;
-    try {
-      std::thread([] {}).join();
-      return 2;
-    } catch (const std::system_error&) {
-    }
-    PiecedBuild built = buildPieced(data, Piecing{256, 3});
-    return built.failure || built.list != whole ? 1 : 0;
-  };
-  testing_support::ChildEnd end = testing_support::runInChild(body);
-  // Threads that ended earlier leave their stacks to be used again.
-  if (end == testing_support::exited(2)) GTEST_SKIP() << "threads could still be started";
-  EXPECT_EQ(end, testing_support::exited(0));
-}
-#endif
 
 TEST(ListBaseName, LastComponentUpToItsFirstDot) {
   struct Case {

@@ -336,41 +336,6 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
   EXPECT_EQ(writeAndReadBack(), "");
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-TEST_F(PosixFilesTest, WithoutThreadsToSpareTheProgramsOwnCallsDoItAll) {
-  // No room for a thread's stack: no file thread can be started.
-  std::string big;
-  for (int i = 0; i < (1 << 20) + 77; ++i) big.push_back(static_cast<char>(i * 7 % 251));
-  auto body = [&] {
-    size_t held = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) held = std::stoul(line.substr(7)) * 1024;
-    }
-    rlimit room{held + (8 << 20), RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &room) != 0) return 3;
-    try {
-      std::thread([] {}).join();
-      return 2;
-    } catch (const std::system_error&) {
-    }
-    put("temp/BIG.CSV", "earlier");
-    FileHandle handle;
-    std::string err;
-    if (!platform().createFile("TEMP\\BIG.CSV", &handle, &err)) return 4;
-    for (size_t at = 0; at < big.size(); at += 128) {
-      if (!platform().writeFile(handle, big.data() + at, std::min<size_t>(128, big.size() - at), &err)) return 5;
-    }
-    if (!platform().closeFile(handle, &err)) return 6;
-    return contentsOf("temp/BIG.CSV") == big && readThrough("TEMP\\BIG.CSV") == big ? 0 : 1;
-  };
-  ChildEnd end = runInChild(body);
-  // Threads that ended earlier leave their stacks to be used again.
-  if (end == exited(2)) GTEST_SKIP() << "threads could still be started";
-  EXPECT_EQ(end, exited(0));
-}
-#endif
-
 TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
   // Each wrong way twice in a row, between reads and writes that succeed,
   // so that the files remembered from the last read and write are tried.
