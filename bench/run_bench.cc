@@ -1,14 +1,18 @@
-// Runs commands side by side and reports the best wall time of several runs
-// and the peak resident memory of each.
-//   run_bench RUNS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...
+// Runs commands in interleaved rounds and reports, for each, the median wall
+// time, the median processor time (user and system, children included) and
+// the peak resident memory.
+//   run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...
+// Each round runs every command once, starting one further along each
+// round, so that a change in the machine's load falls on all of them alike.
 // Each command runs in DIR with stdin and stdout at /dev/null (a command may
 // name "<FILE" as its last word for stdin). Prints one line per command:
-//   NAME SECONDS MAX_RSS_KB
+//   NAME MEDIAN_SECONDS MEDIAN_CPU_SECONDS MAX_RSS_KB
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +21,18 @@
 
 namespace {
 
-struct Result {
-  double seconds;
-  long maxRssKb;
+struct Command {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
+  long maxRssKb = 0;
 };
 
-bool runOnce(const std::string& dir, std::vector<std::string> args, Result* result) {
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+bool runOnce(const std::string& dir, Command& command) {
+  std::vector<std::string> args = command.args;
   std::string input = "/dev/null";
   if (!args.empty() && args.back().size() > 1 && args.back()[0] == '<') {
     input = args.back().substr(1);
@@ -48,42 +58,51 @@ bool runOnce(const std::string& dir, std::vector<std::string> args, Result* resu
   rusage usage;
   if (wait4(pid, &status, 0, &usage) != pid) return false;
   auto end = std::chrono::steady_clock::now();
-  result->seconds = std::chrono::duration<double>(end - start).count();
-  result->maxRssKb = usage.ru_maxrss;
+  command.seconds.push_back(std::chrono::duration<double>(end - start).count());
+  command.cpuSeconds.push_back(secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime));
+  command.maxRssKb = std::max(command.maxRssKb, usage.ru_maxrss);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fputs("usage: run_bench RUNS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...\n", stderr);
+    std::fputs("usage: run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...\n", stderr);
     return 2;
   }
-  int runs = std::atoi(argv[1]);
+  int rounds = std::atoi(argv[1]);
   std::string dir = argv[2];
-  std::vector<std::vector<std::string>> commands;
+  std::vector<Command> commands;
   for (int i = 3; i < argc; ++i) {
     if (std::string(argv[i]) == "--") {
       commands.emplace_back();
+    } else if (!commands.empty() && commands.back().name.empty()) {
+      commands.back().name = argv[i];
     } else if (!commands.empty()) {
-      commands.back().push_back(argv[i]);
+      commands.back().args.push_back(argv[i]);
     }
   }
-  for (const std::vector<std::string>& command : commands) {
-    if (command.size() < 2) continue;
-    std::vector<std::string> args(command.begin() + 1, command.end());
-    Result best{1e9, 0};
-    for (int r = 0; r < runs; ++r) {
-      Result result;
-      if (!runOnce(dir, args, &result)) {
-        std::fprintf(stderr, "run_bench: %s failed\n", command[0].c_str());
+  std::erase_if(commands, [](const Command& c) { return c.args.empty(); });
+  if (rounds < 1 || commands.empty()) return 2;
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+      Command& command = commands[(i + static_cast<size_t>(round)) % commands.size()];
+      if (!runOnce(dir, command)) {
+        std::fprintf(stderr, "run_bench: %s failed\n", command.name.c_str());
         return 1;
       }
-      if (result.seconds < best.seconds) best.seconds = result.seconds;
-      if (result.maxRssKb > best.maxRssKb) best.maxRssKb = result.maxRssKb;
     }
-    std::printf("%s %.6f %ld\n", command[0].c_str(), best.seconds, best.maxRssKb);
+  }
+  for (const Command& command : commands) {
+    std::printf("%s %.6f %.6f %ld\n", command.name.c_str(), median(command.seconds),
+                median(command.cpuSeconds), command.maxRssKb);
   }
   return 0;
 }

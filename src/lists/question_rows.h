@@ -87,7 +87,18 @@ class Rows {
     size_ = 0;
     longest_ = 0;
   }
-  void add(const char* row, size_t length);
+  /// Where the next row goes, with room for `most` bytes: the caller writes
+  /// the row there and counts it with added().
+  char* end(size_t most) {
+    if (room_ < size_ + most) [[unlikely]] reserve(2 * (size_ + most) + 4096);
+    return bytes_.get() + size_;
+  }
+  /// Counts the `length` bytes written at end() as a row, and ends it.
+  void added(size_t length) {
+    std::memcpy(bytes_.get() + size_ + length, "\r\n", 2);
+    size_ += length + 2;
+    longest_ = std::max(longest_, length);
+  }
   /// Makes room for `bytes` bytes of rows before they come.
   void reserve(size_t bytes);
   std::string_view bytes() const { return std::string_view(bytes_.get(), size_); }
@@ -103,21 +114,60 @@ class Rows {
 
 /// The kind of marker a line is ('Q' or 'A'), or 0, for a line readable for
 /// kPieceStep bytes from its start.
-char markerKind(std::string_view line);
+inline char markerKind(std::string_view line) {
+  // The bytes are tested together rather than one after the other: which
+  // lines are markers follows no pattern that a processor could guess.
+  size_t n = line.size();
+  const char* p = line.data();
+  uint16_t head;  // the first two bytes, the first in the low byte
+  std::memcpy(&head, p, 2);
+  // "A" and "Q" differ in one bit only; both are followed by "#".
+  bool marker = ((head | 0x10) == ('#' << 8 | 'Q')) & (n >= 2) & (p[(n - 1) % kPieceStep] == '#');
+  return marker ? p[0] : 0;
+}
 
 /// Takes the lines of a DATA file one after the other by the rules of the
 /// list.
 class RowMaker {
  public:
-  /// `number` is the line's own (the first line is 1).
-  void take(std::string_view line, int32_t number, Rows& rows);
+  /// `number()` gives the line's own number (the first line is 1).
+  template <typename Number>
+  void take(std::string_view line, Number number, Rows& rows) {
+    char kind = markerKind(line);
+    QuestionState& s = state;
+    if (kind == 'Q') {
+      ++questions;
+      s.startQuestion(line, number(), numbers_);
+      s.inQuestion = true;
+    } else if (kind == 'A') {
+      s.inQuestion = false;
+      addRow(number(), rows);
+      s.text.clear();
+    } else if (s.inQuestion) {
+      s.text.appendSpacedLine(line.data(), line.size());
+      if (s.text.size() > 75) s.inQuestion = false;
+    }
+  }
 
   QuestionState state;
   int32_t questions = 0;
 
  private:
+  void addRow(int32_t number, Rows& rows);
+
   RisingNumberFormatter numbers_;
 };
+
+/// The marks of 64 bytes of a piece, readable for two bytes past them, bit
+/// i for byte i: the last bytes of line ends (an LF, or a CR that no LF
+/// follows), and those of them two bytes before a "#".
+struct WordMarks {
+  uint64_t ends = 0, stops = 0;
+};
+WordMarks markWord(const char* bytes);
+/// markWord one byte at a time, as it is done where the processor has no
+/// vector instructions; tests hold the two ways against each other.
+WordMarks markWordPortable(const char* bytes);
 
 /// Where the lines of a piece end, found for the whole piece at once, one
 /// bit a byte (bit i of word i / 64): the last byte of each line end (the
@@ -135,12 +185,17 @@ class PieceMarks {
   const uint64_t* ends() const { return ends_.get(); }
   const uint64_t* stops() const { return stops_.get(); }
   size_t words() const { return words_; }
+  /// The lines that end before `position`, and in the whole piece.
+  int32_t linesBefore(size_t position) const;
+  int32_t lines() const { return lines_; }
 
  private:
   std::unique_ptr<uint64_t[]> ends_;
   std::unique_ptr<uint64_t[]> stops_;
+  std::unique_ptr<int32_t[]> before_;  // the lines that end before each word
   size_t room_ = 0;
   size_t words_ = 0;
+  int32_t lines_ = 0;
 };
 
 /// Makes the rows of the lines of a marked piece, which follow `before`
