@@ -54,10 +54,10 @@ class MemoryFiles : public ScriptedPlatform {
     position_ += take;
     return static_cast<long>(take);
   }
-  long peekFile(FileHandle, const char** bytes, std::string*) override {
-    // What the POSIX platform holds at a time.
-    *bytes = data_.data() + position_;
-    return static_cast<long>(std::min<size_t>(64 * 1024, data_.size() - position_));
+  long peekFile(FileHandle, char* into, size_t count, std::string*) override {
+    size_t take = std::min(count, data_.size() - position_);
+    std::memcpy(into, data_.data() + position_, take);
+    return static_cast<long>(take);
   }
   void takeFile(FileHandle, size_t count) override { position_ += count; }
   bool writeFile(FileHandle, const char* buffer, size_t count, std::string*) override {
@@ -108,17 +108,31 @@ void BM_LinesOneByOne(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines / state.iterations());
 }
 
-// The rows of every piece of the file, without the reading and the
-// writing: the file is cut at the first line start after each piece's size.
-void BM_PieceRows(benchmark::State& state) {
+// The file cut at the first line start after each piece's size, each piece
+// with the CR past it and the room that the rows read past that.
+std::vector<std::string> piecesOf(const std::string& bytes) {
   std::vector<std::string> pieces;
-  for (size_t start = 0; start < dataFileBytes.size();) {
-    size_t end = dataFileBytes.find('\n', std::min(start + kPieceBytes, dataFileBytes.size()));
-    end = end == std::string::npos ? dataFileBytes.size() : end + 1;
-    // With the CR past it and the room that the rows read past that.
-    pieces.push_back(dataFileBytes.substr(start, end - start) + '\r' + std::string(kPieceSlack, '\0'));
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', std::min(start + kPieceBytes, bytes.size()));
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    pieces.push_back(bytes.substr(start, end - start) + '\r' + std::string(kPieceSlack, '\0'));
     start = end;
   }
+  return pieces;
+}
+
+// The marks of the first piece, over and over: as in the program, where a
+// piece is marked right after it is read, its bytes are in the cache.
+void BM_PieceMarks(benchmark::State& state) {
+  std::string piece = piecesOf(dataFileBytes).front();
+  PieceMarks marks;
+  for (auto _ : state) benchmark::DoNotOptimize(marks.mark(piece.data(), piece.size() - 1 - kPieceSlack));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (piece.size() - 1 - kPieceSlack)));
+}
+
+// The marks and rows of every piece, without the reading and the writing.
+void BM_PieceRows(benchmark::State& state) {
+  std::vector<std::string> pieces = piecesOf(dataFileBytes);
   PieceMarks marks;
   Rows rows;
   size_t made = 0;
@@ -155,6 +169,7 @@ void BM_QuestionList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LinesOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PieceMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PieceRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuestionList)->Unit(benchmark::kMillisecond);
 

@@ -46,12 +46,12 @@ class Pieces {
 
  private:
   // Reads, and makes the rows of, the next piece; true when the data ended
-  // in it.
+  // in it. The piece starts with the line carried from the one before, and
+  // the file's blocks are read in after it.
   bool nextPiece() {
     char* bytes = bytes_.get();
-    size_t size = carried_;
-    LineReader::Blocks got = reader_.readBlocks(bytes + size, pieceBytes_);
-    size += got.size;
+    LineReader::Blocks got = reader_.readBlocks(bytes + carried_, pieceBytes_);
+    size_t size = carried_ + got.size;
     // The piece's lines end before the line that goes on past it; at the
     // end of the data, a line without its line end is no line.
     size_t end = got.ended ? size : lastLineStart(bytes, size);
@@ -98,8 +98,9 @@ class Pieces {
 }  // namespace
 
 ListTotals printQuestionRows(LineReader& reader, Console& console, size_t pieceBytes) {
-  Pieces pieces(reader, console, pieceBytes);
-  return pieces.run();
+  ListTotals totals = Pieces(reader, console, pieceBytes).run();
+  reader.close();
+  return totals;
 }
 
 }  // namespace mondlst

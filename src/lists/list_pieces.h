@@ -1,6 +1,6 @@
 // The question rows of a whole DATA file, made piece by piece: the file is
-// read in large spans of whole blocks, cut into pieces at line starts, and
-// the rows of each piece are printed in one go.
+// read in large spans of whole blocks and cut into pieces at line starts,
+// and the rows of each piece are printed in one go.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,9 @@ namespace mondlst {
 class Console;
 class LineReader;
 
-/// A piece is closed at the last line start within this many bytes.
+/// A piece is closed at the last line start within this many bytes: the
+/// size of the platform's own reads, and small enough for a processor's
+/// second-level cache.
 inline constexpr size_t kPieceBytes = 64 * 1024;
 
 struct ListTotals {

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace mondlst {
 
@@ -65,59 +68,107 @@ void PieceMarks::reserve(size_t size) {
   before_.reset(new int32_t[room_]);
 }
 
-WordMarks markWordPortable(const char* p) {
-  WordMarks marks;
-  for (int i = 0; i < 64; ++i) {
-    bool end = p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
-    marks.ends |= uint64_t{end} << i;
-    marks.stops |= uint64_t{end && p[i + 2] == '#'} << i;
-  }
-  return marks;
-}
-
 namespace {
 
-inline WordMarks markWordHere(const char* p) {
+// The three ways of marking, by the instructions they use; each marks
+// `words` words of 64 bytes of a piece, readable for two bytes past them.
+
+void markWordsOneByOne(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops) {
+  for (size_t w = 0; w < words; ++w) {
+    const char* p = bytes + w * 64;
+    uint64_t wordEnds = 0, wordStops = 0;
+    for (int i = 0; i < 64; ++i) {
+      bool end = p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
+      wordEnds |= uint64_t{end} << i;
+      wordStops |= uint64_t{end && p[i + 2] == '#'} << i;
+    }
+    ends[w] = wordEnds;
+    stops[w] = wordStops;
+  }
+}
+
 #if defined(__SSE2__)
-  WordMarks marks;
+void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops) {
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i hashes = _mm_set1_epi8('#');
-  for (int i = 0; i < 64; i += 16) {
-    auto at = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + offset)); };
-    __m128i here = at(0);
-    // An LF, or a CR that no LF follows; a possible marker two bytes on.
-    __m128i end = _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
-                               _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs), _mm_cmpeq_epi8(here, crs)));
-    __m128i stop = _mm_and_si128(end, _mm_cmpeq_epi8(at(2), hashes));
-    marks.ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(end))} << i;
-    marks.stops |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stop))} << i;
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t wordEnds = 0, wordStops = 0;
+    for (int i = 0; i < 64; i += 16) {
+      const char* p = bytes + w * 64 + i;
+      auto at = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)); };
+      __m128i here = at(0);
+      // An LF, or a CR that no LF follows; a possible marker two bytes on.
+      __m128i end = _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
+                                 _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs), _mm_cmpeq_epi8(here, crs)));
+      __m128i stop = _mm_and_si128(end, _mm_cmpeq_epi8(at(2), hashes));
+      wordEnds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(end))} << i;
+      wordStops |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stop))} << i;
+    }
+    ends[w] = wordEnds;
+    stops[w] = wordStops;
   }
-  return marks;
-#else
-  return markWordPortable(p);
-#endif
 }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 32 bytes at a time, where the processor has AVX2: marking is
+// the largest part of a large file's work.
+[[gnu::target("avx2")]] void markWords32(const char* bytes, size_t words, uint64_t* ends,
+                                         uint64_t* stops) {
+  const __m256i crs = _mm256_set1_epi8('\r');
+  const __m256i lfs = _mm256_set1_epi8('\n');
+  const __m256i hashes = _mm256_set1_epi8('#');
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t halves[2][2];
+    for (int i = 0; i < 2; ++i) {
+      const auto* p = reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32);
+      __m256i here = _mm256_loadu_si256(p);
+      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32 + 1));
+      __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32 + 2));
+      __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, lfs),
+                                    _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lfs),
+                                                        _mm256_cmpeq_epi8(here, crs)));
+      __m256i stop = _mm256_and_si256(end, _mm256_cmpeq_epi8(after, hashes));
+      halves[i][0] = static_cast<uint32_t>(_mm256_movemask_epi8(end));
+      halves[i][1] = static_cast<uint32_t>(_mm256_movemask_epi8(stop));
+    }
+    ends[w] = halves[0][0] | halves[1][0] << 32;
+    stops[w] = halves[0][1] | halves[1][1] << 32;
+  }
+}
+#endif
+
+std::vector<MarkWords> waysOfThisProcessor() {
+  std::vector<MarkWords> ways = {markWordsOneByOne};
+#if defined(__SSE2__)
+  ways.push_back(markWords16);
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) ways.push_back(markWords32);
+#endif
+  return ways;
+}
+
+const MarkWords kMarkWords = waysOfThisProcessor().back();
 
 }  // namespace
 
-WordMarks markWord(const char* bytes) { return markWordHere(bytes); }
+std::vector<MarkWords> markingWays() { return waysOfThisProcessor(); }
 
 int32_t PieceMarks::mark(const char* bytes, size_t size) {
   reserve(size);
   words_ = (size + 63) / 64;
+  kMarkWords(bytes, words_, ends_.get(), stops_.get());
+  if (size % 64 != 0) {
+    uint64_t inPiece = (uint64_t{1} << (size % 64)) - 1;
+    ends_[words_ - 1] &= inPiece;
+    stops_[words_ - 1] &= inPiece;
+  }
   int32_t lines = 0;
   for (size_t w = 0; w < words_; ++w) {
-    WordMarks marks = markWordHere(bytes + w * 64);
-    if (w + 1 == words_ && size % 64 != 0) {
-      uint64_t inPiece = (uint64_t{1} << (size % 64)) - 1;
-      marks.ends &= inPiece;
-      marks.stops &= inPiece;
-    }
-    ends_[w] = marks.ends;
-    stops_[w] = marks.stops;
     before_[w] = lines;
-    lines += bitCount(marks.ends);
+    lines += bitCount(ends_[w]);
   }
   lines_ = lines;
   return lines;

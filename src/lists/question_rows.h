@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 #include "text/text_ops.h"
@@ -158,16 +159,12 @@ class RowMaker {
   RisingNumberFormatter numbers_;
 };
 
-/// The marks of 64 bytes of a piece, readable for two bytes past them, bit
-/// i for byte i: the last bytes of line ends (an LF, or a CR that no LF
-/// follows), and those of them two bytes before a "#".
-struct WordMarks {
-  uint64_t ends = 0, stops = 0;
-};
-WordMarks markWord(const char* bytes);
-/// markWord one byte at a time, as it is done where the processor has no
-/// vector instructions; tests hold the two ways against each other.
-WordMarks markWordPortable(const char* bytes);
+/// A way of marking the words of a piece (see PieceMarks): marks `words`
+/// words of 64 bytes, readable for two bytes past them.
+using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops);
+/// The ways this processor can run, by the instructions they use: one byte
+/// at a time first, and last the one that PieceMarks uses.
+std::vector<MarkWords> markingWays();
 
 /// Where the lines of a piece end, found for the whole piece at once, one
 /// bit a byte (bit i of word i / 64): the last byte of each line end (the

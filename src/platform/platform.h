@@ -60,17 +60,18 @@ class Platform {
   virtual long readFile(FileHandle handle, char* buffer, size_t count,
                         std::string* err) = 0;
 
-  /// Reading in bulk, for a reader that takes a file in large spans: gives
-  /// in `*bytes`, where the platform holds them, the bytes that the next
-  /// reads would give, as many whole blocks of kFileBlock bytes as it has at
-  /// hand (fewer than a block only where the file ends). Returns their count,
-  /// 0 at the end of the file (which counts as the read that found it), or
-  /// -1 with `*err` set. Nothing else counts as read until takeFile(); the
-  /// bytes stay valid until the next call on the file.
-  virtual long peekFile(FileHandle handle, const char** bytes, std::string* err) = 0;
+  /// Reading in bulk, for a reader that takes a file in large spans: puts
+  /// in `into` the bytes that the next reads would give, as many whole
+  /// blocks of kFileBlock bytes as the platform has at hand and `count` at
+  /// most (fewer than a block only where the file ends). Returns their
+  /// count, 0 at the end of the file (which counts as the read that found
+  /// it), or -1 with `*err` set. Nothing else counts as read until
+  /// takeFile(); what it does not take is given again.
+  virtual long peekFile(FileHandle handle, char* into, size_t count, std::string* err) = 0;
 
   /// Counts the first `count` bytes of the last peekFile() as read, as if by
-  /// one read of kFileBlock bytes for each block they touch.
+  /// one read of kFileBlock bytes for each block they touch. Comes before
+  /// the file is used again, with `into` as the peek left it.
   virtual void takeFile(FileHandle handle, size_t count) = 0;
 
   /// The system's block: the size of every read of a text file.

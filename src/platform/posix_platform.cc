@@ -351,7 +351,7 @@ class PosixPlatform : public Platform {
   bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
   bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
-  long peekFile(FileHandle handle, const char** bytes, std::string* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, std::string* err) override;
   void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
                  std::string* err) override;
@@ -361,9 +361,14 @@ class PosixPlatform : public Platform {
  private:
   struct OpenFile {
     bool created = false;
-    // Reading: a block of the file and the part of it not yet handed out.
+    // Reading: a block of the file and the part of it not yet handed out,
+    // and the last peek, whose bytes may be in the block or in the
+    // reader's own room.
     std::vector<char> block;
     size_t blockStart = 0, blockEnd = 0;
+    const char* peekedInto = nullptr;
+    size_t peeked = 0;
+    bool peekedHeld = false;
     // Created: where it goes on closing, and where it is until then.
     std::string target;
     std::string tempName;
@@ -386,6 +391,7 @@ class PosixPlatform : public Platform {
   void releaseFiles();
   [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
                                     std::string* err);
+  long readWhole(FileHandle handle, char* into, size_t count, std::string* err);
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
                                      std::string* err);
   bool writePending(FileHandle handle, OpenFile& file, std::string* err);
@@ -627,9 +633,7 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::str
     return fail(err, error);
   }
   forgetRecentFile();
-  OpenFile& file = files_[fd];
-  file = OpenFile{};
-  file.block.resize(kReadBlockSize);
+  files_[fd] = OpenFile{};
   *handle = fd;
   return true;
 }
@@ -728,52 +732,88 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
 }
 
 long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
-  // The whole count is served unless the file ends: the caller takes a
-  // short read for the end of the file.
-  size_t given = 0;
-  while (given < count) {
-    const char* bytes;
-    long held = peekFile(handle, &bytes, err);
-    if (held < 0) return -1;
-    if (held == 0) break;
-    size_t take = std::min(count - given, static_cast<size_t>(held));
-    std::memcpy(buffer + given, bytes, take);
-    takeFile(handle, take);
-    given += take;
-  }
-  return static_cast<long>(given);
-}
-
-long PosixPlatform::peekFile(FileHandle handle, const char** bytes, std::string* err) {
   OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
     return -1;
   }
   OpenFile& file = *found;
-  if (file.blockStart == file.blockEnd) {
-    // A block is filled whole unless the file ends, so that what is held is
-    // always whole blocks of the program's size, whatever a pipe gives.
-    file.blockStart = file.blockEnd = 0;
-    while (file.blockEnd < file.block.size()) {
-      ssize_t n = read(handle, file.block.data() + file.blockEnd, file.block.size() - file.blockEnd);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        fail(err, errno);
-        return -1;
-      }
+  // The whole count is served unless the file ends: the caller takes a
+  // short read for the end of the file.
+  size_t given = 0;
+  while (given < count) {
+    if (file.blockStart == file.blockEnd) {
+      file.block.resize(kReadBlockSize);
+      long n = readWhole(handle, file.block.data(), file.block.size(), err);
+      if (n < 0) return -1;
       if (n == 0) break;
-      file.blockEnd += static_cast<size_t>(n);
+      file.blockStart = 0;
+      file.blockEnd = static_cast<size_t>(n);
     }
+    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
+    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
+    file.blockStart += take;
+    given += take;
   }
-  *bytes = file.block.data() + file.blockStart;
-  return static_cast<long>(file.blockEnd - file.blockStart);
+  return static_cast<long>(given);
+}
+
+long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, std::string* err) {
+  // A read is repeated until the count is met or the file ends, so that
+  // what is given is always whole blocks of the program's size, whatever a
+  // pipe gives at a time.
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = read(handle, into + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail(err, errno);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, std::string* err) {
+  OpenFile* found = findFile(handle, recentRead_);
+  if (found == nullptr || found->created) {
+    fail(err, EBADF);
+    return -1;
+  }
+  OpenFile& file = *found;
+  file.peekedInto = into;
+  file.peekedHeld = file.blockStart < file.blockEnd;
+  if (file.peekedHeld) {
+    // Bytes read before, and not yet taken, come first.
+    file.peeked = std::min(count, file.blockEnd - file.blockStart);
+    std::memcpy(into, file.block.data() + file.blockStart, file.peeked);
+    return static_cast<long>(file.peeked);
+  }
+  // Read where the reader wants them, with no copy of the program's own.
+  long n = readWhole(handle, into, count, err);
+  file.peeked = n < 0 ? 0 : static_cast<size_t>(n);
+  return n;
 }
 
 void PosixPlatform::takeFile(FileHandle handle, size_t count) {
-  if (OpenFile* file = findFile(handle, recentRead_); file != nullptr && !file->created) {
-    file->blockStart += std::min(count, file->blockEnd - file->blockStart);
+  OpenFile* found = findFile(handle, recentRead_);
+  if (found == nullptr || found->created) return;
+  OpenFile& file = *found;
+  count = std::min(count, file.peeked);
+  if (file.peekedHeld) {
+    file.blockStart += count;
+  } else if (count < file.peeked) {
+    // What was read into the reader's room and not taken is kept, to be
+    // given again.
+    size_t rest = file.peeked - count;
+    file.block.resize(std::max(file.block.size(), rest));
+    std::memcpy(file.block.data(), file.peekedInto + count, rest);
+    file.blockStart = 0;
+    file.blockEnd = rest;
   }
+  file.peeked = 0;
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,

@@ -84,12 +84,12 @@ long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
   return static_cast<long>(got);
 }
 
-long ScriptedPlatform::peekFile(FileHandle handle, const char** bytes, std::string* err) {
+long ScriptedPlatform::peekFile(FileHandle handle, char* into, size_t count, std::string* err) {
   Open& f = open_.at(handle);
   const std::string& data = files.at(f.name);
   // The blocks before the first whose read fails, as reads one by one would
   // give them.
-  size_t most = std::max(peekBytes / kFileBlock, size_t{1}) * kFileBlock;
+  size_t most = std::min(count, std::max(peekBytes / kFileBlock, size_t{1}) * kFileBlock);
   if (failReadAtByte) {
     size_t blocks = *failReadAtByte >= f.position + kFileBlock
                         ? (*failReadAtByte - f.position - kFileBlock) / kFileBlock + 1
@@ -105,8 +105,9 @@ long ScriptedPlatform::peekFile(FileHandle handle, const char** bytes, std::stri
     readSizes.push_back(kFileBlock);  // the read that finds the end
     return 0;
   }
-  *bytes = data.data() + f.position;
-  return static_cast<long>(std::min(most, data.size() - f.position));
+  size_t got = std::min(most, data.size() - f.position);
+  data.copy(into, got, f.position);
+  return static_cast<long>(got);
 }
 
 void ScriptedPlatform::takeFile(FileHandle handle, size_t count) {

@@ -68,7 +68,7 @@ class ScriptedPlatform : public Platform {
   bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
   bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
-  long peekFile(FileHandle handle, const char** bytes, std::string* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, std::string* err) override;
   void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
                  std::string* err) override;

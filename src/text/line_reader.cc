@@ -17,6 +17,7 @@ void LineReader::open(const Text& name) {
   pos_ = 0;
   marks_.ends[0] = marks_.ends[1] = 0;
   lastBlock_ = false;
+  ended_ = false;
   std::string err;
   FileHandle handle;
   if (!platform_.openFile(folded, &handle, &err)) {
@@ -40,11 +41,12 @@ void LineReader::failRead() {
 
 LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
   Blocks got;
-  while (open_ && got.size < room) {
-    const char* bytes;
-    long held = platform_.peekFile(handle_, &bytes, &readError_);
+  got.ended = ended_;
+  while (open_ && !got.ended && got.size < room) {
+    char* bytes = into + got.size;
+    long held = platform_.peekFile(handle_, bytes, room - got.size, &readError_);
     if (held < 0) [[unlikely]] failRead();
-    auto take = std::min(static_cast<size_t>(held), room - got.size);
+    auto take = static_cast<size_t>(held);
     size_t data = take;
     // The block that holds a 0x00 byte is the last one read.
     if (const void* zero = std::memchr(bytes, 0, take)) {
@@ -52,12 +54,11 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
       take = std::min(take, (data / kBlockSize + 1) * kBlockSize);
       got.ended = true;
     }
-    std::memcpy(into + got.size, bytes, data);
     platform_.takeFile(handle_, take);
     got.size += data;
     // A short block is the file's last.
     if (take % kBlockSize != 0 || held == 0) got.ended = true;
-    if (got.ended) close();
+    ended_ = got.ended;
   }
   return got;
 }

@@ -72,8 +72,10 @@ class LineReader {
   /// Reads the file's next blocks as they are into `into`, `room` bytes at
   /// most (whole blocks), for readers that find the lines themselves: as
   /// many reads of a block each as give them, and none past the block that
-  /// holds the end of the data (a 0x00 byte or the end of the file). At that
-  /// end closes the file. Raises "E" as nextLine does.
+  /// holds the end of the data (a 0x00 byte or the end of the file), after
+  /// which it reads nothing more. Raises "E" as nextLine does. Calls only
+  /// the platform's reading services, so it may run beside writes on the
+  /// list file.
   Blocks readBlocks(char* into, size_t room);
 
   /// Closes the file held, if any.
@@ -122,6 +124,7 @@ class LineReader {
   // began in the block before, while it is being found.
   ptrdiff_t pos_ = 0;
   bool lastBlock_ = false;  // a short block came: nothing follows it
+  bool ended_ = false;      // readBlocks came to the end of the data
 };
 
 }  // namespace mondlst

@@ -4,23 +4,30 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace mondlst {
 namespace {
 
-TEST(PieceMarks, TheVectorAndTheByteWaysMarkAlike) {
+TEST(PieceMarks, EveryWayOfMarkingMarksAlike) {
   // Bytes of the few values that matter, at every offset from a word's
   // start, so that each lands in every lane and across lanes.
   std::mt19937 random(7);
   const char kinds[] = {'\r', '\n', '#', 'Q', 'A', 'x', '\0'};
-  std::string bytes(4096 + 66, 'x');
+  std::string bytes(4096 + 64 + 66, 'x');
   for (char& c : bytes) c = kinds[random() % sizeof kinds];
-  for (size_t at = 0; at + 66 <= bytes.size(); ++at) {
-    SCOPED_TRACE(at);
-    WordMarks vector = markWord(bytes.data() + at);
-    WordMarks portable = markWordPortable(bytes.data() + at);
-    ASSERT_EQ(vector.ends, portable.ends);
-    ASSERT_EQ(vector.stops, portable.stops);
+  const size_t words = 4096 / 64;
+  std::vector<MarkWords> ways = markingWays();
+  for (size_t at = 0; at < 64; ++at) {
+    std::vector<uint64_t> ends(words), stops(words);
+    ways[0](bytes.data() + at, words, ends.data(), stops.data());
+    for (size_t way = 1; way < ways.size(); ++way) {
+      SCOPED_TRACE("way " + std::to_string(way) + ", offset " + std::to_string(at));
+      std::vector<uint64_t> wayEnds(words), wayStops(words);
+      ways[way](bytes.data() + at, words, wayEnds.data(), wayStops.data());
+      EXPECT_EQ(wayEnds, ends);
+      EXPECT_EQ(wayStops, stops);
+    }
   }
 }
 

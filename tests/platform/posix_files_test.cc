@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +191,52 @@ TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
     EXPECT_EQ(platform().readFile(handle, block.data(), size, &err), 0);
     EXPECT_TRUE(platform().closeFile(handle, &err)) << err;
   }
+}
+
+// The file through bulk reads, taking a part of each peek and reading a
+// small block after it, or what went wrong.
+std::string peekThrough(Platform& platform, std::string_view name) {
+  FileHandle handle;
+  std::string err;
+  if (!platform.openFile(name, &handle, &err)) return "open: " + err;
+  std::vector<char> room(2048);
+  std::string read;
+  bool ended = false;
+  for (long got; (got = platform.peekFile(handle, room.data(), room.size(), &err)) > 0;) {
+    // Only the end of the file comes in a part of a block.
+    if (ended) return "more after a peek of part of a block";
+    ended = got % 128 != 0;
+    size_t take = ended ? static_cast<size_t>(got)
+                        : std::min<size_t>(static_cast<size_t>(got), 128 * (3 + read.size() / 128 % 4));
+    read.append(room.data(), take);
+    platform.takeFile(handle, take);
+    char block[128];
+    long small = platform.readFile(handle, block, sizeof block, &err);
+    if (small < 0) return "read: " + err;
+    read.append(block, static_cast<size_t>(small));
+  }
+  platform.closeFile(handle, &err);
+  return read;
+}
+
+TEST_F(PosixFilesTest, BulkReadsGiveAgainWhatIsNotTaken) {
+  // A regular file, and a pipe that a writer fills a few bytes at a time:
+  // a peek gives whole blocks even so, and what is not taken comes again,
+  // before what follows it, also through the program's small reads.
+  std::string contents;
+  for (int i = 0; i < 5000; ++i) contents.push_back(static_cast<char>('a' + i % 26));
+  put("FILE.DAT", contents);
+  EXPECT_EQ(peekThrough(platform(), "FILE.DAT"), contents);
+  ASSERT_EQ(mkfifo("PIPE.DAT", 0600), 0);
+  std::thread writer([&] {
+    std::ofstream pipe("PIPE.DAT", std::ios::binary);
+    for (size_t at = 0; at < contents.size(); at += 100) {
+      pipe << contents.substr(at, 100) << std::flush;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_EQ(peekThrough(platform(), "PIPE.DAT"), contents);
+  writer.join();
 }
 
 TEST_F(PosixFilesTest, SmallReadsAreServedFromLargeBlocks) {
