@@ -70,10 +70,19 @@ void PieceMarks::reserve(size_t size) {
 
 namespace {
 
-// The three ways of marking, by the instructions they use; each marks
-// `words` words of 64 bytes of a piece, readable for two bytes past them.
+// The lines that end before each word, and in all but the last.
+void countLines(const uint64_t* ends, size_t words, int32_t* before) {
+  int32_t lines = 0;
+  for (size_t w = 0; w < words; ++w) {
+    before[w] = lines;
+    lines += bitCount(ends[w]);
+  }
+}
 
-void markWordsOneByOne(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops) {
+// The three ways of marking, by the instructions they use.
+
+void markWordsOneByOne(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
+                       int32_t* before) {
   for (size_t w = 0; w < words; ++w) {
     const char* p = bytes + w * 64;
     uint64_t wordEnds = 0, wordStops = 0;
@@ -85,10 +94,12 @@ void markWordsOneByOne(const char* bytes, size_t words, uint64_t* ends, uint64_t
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
+  countLines(ends, words, before);
 }
 
 #if defined(__SSE2__)
-void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops) {
+void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
+                 int32_t* before) {
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i hashes = _mm_set1_epi8('#');
@@ -108,14 +119,16 @@ void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stop
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
+  countLines(ends, words, before);
 }
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same, 32 bytes at a time, where the processor has AVX2: marking is
-// the largest part of a large file's work.
-[[gnu::target("avx2")]] void markWords32(const char* bytes, size_t words, uint64_t* ends,
-                                         uint64_t* stops) {
+// The same, 32 bytes at a time, where the processor has AVX2 (and so a
+// popcount instruction): marking is the largest part of a large file's
+// work but for the rows.
+[[gnu::target("avx2,popcnt")]] void markWords32(const char* bytes, size_t words, uint64_t* ends,
+                                                uint64_t* stops, int32_t* before) {
   const __m256i crs = _mm256_set1_epi8('\r');
   const __m256i lfs = _mm256_set1_epi8('\n');
   const __m256i hashes = _mm256_set1_epi8('#');
@@ -135,6 +148,11 @@ void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stop
     }
     ends[w] = halves[0][0] | halves[1][0] << 32;
     stops[w] = halves[0][1] | halves[1][1] << 32;
+  }
+  int32_t lines = 0;
+  for (size_t w = 0; w < words; ++w) {
+    before[w] = lines;
+    lines += __builtin_popcountll(ends[w]);
   }
 }
 #endif
@@ -159,19 +177,17 @@ std::vector<MarkWords> markingWays() { return waysOfThisProcessor(); }
 int32_t PieceMarks::mark(const char* bytes, size_t size) {
   reserve(size);
   words_ = (size + 63) / 64;
-  kMarkWords(bytes, words_, ends_.get(), stops_.get());
+  kMarkWords(bytes, words_, ends_.get(), stops_.get(), before_.get());
+  // The last word's bits past the piece are not the piece's; the counts
+  // before it take none of them.
   if (size % 64 != 0) {
     uint64_t inPiece = (uint64_t{1} << (size % 64)) - 1;
     ends_[words_ - 1] &= inPiece;
     stops_[words_ - 1] &= inPiece;
   }
-  int32_t lines = 0;
-  for (size_t w = 0; w < words_; ++w) {
-    before_[w] = lines;
-    lines += bitCount(ends_[w]);
-  }
-  lines_ = lines;
-  return lines;
+  ends_[words_] = stops_[words_] = 0;
+  lines_ = words_ == 0 ? 0 : before_[words_ - 1] + bitCount(ends_[words_ - 1]);
+  return lines_;
 }
 
 namespace {
@@ -201,16 +217,25 @@ class MarkedLines {
   size_t position() const { return pos_; }
 
  private:
-  // The first bit set at `from` or after it.
+  // The first bit set at `from` or after it. The usual one is in the word
+  // of `from` or the next (past the last word is one of no bits), and
+  // which of the two follows no pattern, so it is chosen without a branch.
   bool firstBit(const uint64_t* words, size_t from, size_t* at) const {
     size_t w = from / 64;
     if (w >= marks_.words()) return false;
-    uint64_t bits = words[w] & (~uint64_t{0} << (from % 64));
-    while (bits == 0) {
-      if (++w == marks_.words()) return false;
-      bits = words[w];
+    uint64_t here = words[w] & (~uint64_t{0} << (from % 64));
+    uint64_t next = words[w + 1];
+    if ((here | next) == 0) [[unlikely]] {
+      for (w += 2; w < marks_.words(); ++w) {
+        if (words[w] != 0) {
+          *at = w * 64 + static_cast<size_t>(std::countr_zero(words[w]));
+          return true;
+        }
+      }
+      return false;
     }
-    *at = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+    bool inNext = here == 0;
+    *at = (w + inNext) * 64 + static_cast<size_t>(std::countr_zero(inNext ? next : here));
     return true;
   }
 

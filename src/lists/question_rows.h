@@ -160,8 +160,10 @@ class RowMaker {
 };
 
 /// A way of marking the words of a piece (see PieceMarks): marks `words`
-/// words of 64 bytes, readable for two bytes past them.
-using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops);
+/// words of 64 bytes, readable for two bytes past them, and counts the line
+/// ends before each word.
+using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
+                           int32_t* before);
 /// The ways this processor can run, by the instructions they use: one byte
 /// at a time first, and last the one that PieceMarks uses.
 std::vector<MarkWords> markingWays();

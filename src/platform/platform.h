@@ -78,6 +78,8 @@ class Platform {
   static constexpr size_t kFileBlock = 128;
 
   /// Writes `count` bytes, all of them, or returns false with `*err` set.
+  /// More than kFileBlock bytes are as many writes of a block, one after the
+  /// other, the last perhaps of fewer bytes.
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
                          std::string* err) = 0;
 

@@ -117,13 +117,19 @@ void ScriptedPlatform::takeFile(FileHandle handle, size_t count) {
 
 bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                                  std::string* err) {
-  ++writes_;
-  writeSizes.push_back(count);
-  if (failWriteNumber && writes_ == *failWriteNumber) {
-    *err = "No space left on device";
-    return false;
-  }
-  unclosed.at(open_.at(handle).name).append(buffer, count);
+  std::string& file = unclosed.at(open_.at(handle).name);
+  do {
+    size_t block = std::min(count, kFileBlock);
+    ++writes_;
+    writeSizes.push_back(block);
+    if (failWriteNumber && writes_ == *failWriteNumber) {
+      *err = "No space left on device";
+      return false;
+    }
+    file.append(buffer, block);
+    buffer += block;
+    count -= block;
+  } while (count > 0);
   return true;
 }
 

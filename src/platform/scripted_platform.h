@@ -54,9 +54,9 @@ class ScriptedPlatform : public Platform {
   /// The most that one peekFile gives, in whole blocks.
   size_t peekBytes = 4096;
 
-  /// The size of each read asked for and of each write made, in order; the
-  /// bytes that takeFile counts as read are recorded as the reads of a block
-  /// that would have read them.
+  /// The size of each read asked for and of each write made, in order, a
+  /// block at a time: the bytes that takeFile counts as read, and a write of
+  /// several blocks, are recorded as the reads and writes of a block each.
   std::vector<size_t> readSizes;
   std::vector<size_t> writeSizes;
 

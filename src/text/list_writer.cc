@@ -28,9 +28,11 @@ void ListWriter::create(const Text& name) {
 void ListWriter::writeAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     if (held_ == 0 && bytes.size() >= kBlockSize) {
-      // A whole block is written from where it lies, without a copy.
-      writeBlock(bytes.data(), kBlockSize);
-      bytes.remove_prefix(kBlockSize);
+      // Whole blocks are written from where they lie, without a copy, and
+      // all in one call.
+      size_t whole = bytes.size() / kBlockSize * kBlockSize;
+      writeBlock(bytes.data(), whole);
+      bytes.remove_prefix(whole);
       continue;
     }
     size_t take = std::min(bytes.size(), kBlockSize - held_);

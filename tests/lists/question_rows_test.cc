@@ -20,13 +20,16 @@ TEST(PieceMarks, EveryWayOfMarkingMarksAlike) {
   std::vector<MarkWords> ways = markingWays();
   for (size_t at = 0; at < 64; ++at) {
     std::vector<uint64_t> ends(words), stops(words);
-    ways[0](bytes.data() + at, words, ends.data(), stops.data());
+    std::vector<int32_t> before(words);
+    ways[0](bytes.data() + at, words, ends.data(), stops.data(), before.data());
     for (size_t way = 1; way < ways.size(); ++way) {
       SCOPED_TRACE("way " + std::to_string(way) + ", offset " + std::to_string(at));
       std::vector<uint64_t> wayEnds(words), wayStops(words);
-      ways[way](bytes.data() + at, words, wayEnds.data(), wayStops.data());
+      std::vector<int32_t> wayBefore(words);
+      ways[way](bytes.data() + at, words, wayEnds.data(), wayStops.data(), wayBefore.data());
       EXPECT_EQ(wayEnds, ends);
       EXPECT_EQ(wayStops, stops);
+      EXPECT_EQ(wayBefore, before);
     }
   }
 }
