@@ -251,6 +251,13 @@ int32_t PieceMarks::linesBefore(size_t position) const {
   return before_[w] + bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
 }
 
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(MONDLST_ONE_BUILD_OF_ROWS)
+// Built twice, and the one for the processor chosen when the program
+// starts: with the bit instructions of today's processors (BMI, POPCNT) a
+// line takes a third fewer instructions. The other build runs where they
+// are missing, and in the sanitizer build of the tests.
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows) {
   MarkedLines lines(bytes, marks);
