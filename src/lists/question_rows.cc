@@ -20,7 +20,7 @@ void Rows::reserve(size_t bytes) {
   room_ = bytes;
 }
 
-void QuestionState::startQuestion(std::string_view marker, int32_t number,
+inline void QuestionState::startQuestion(std::string_view marker, int32_t number,
                                   RisingNumberFormatter& numbers) {
   start.clear();
   start.appendNumber(numbers, number + 1);
@@ -28,7 +28,7 @@ void QuestionState::startQuestion(std::string_view marker, int32_t number,
   this->number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
 }
 
-void RowMaker::addRow(int32_t number, Rows& rows) {
+inline void RowMaker::addRow(int32_t number, Rows& rows) {
   // Each field is taken as one copy of fixed size, and the row cut where it
   // ends: 16 + 1 + 11 + 1 + 16 + 1 + 80 bytes are written at most.
   const QuestionState& s = state;
