@@ -134,8 +134,14 @@ class RowMaker {
   /// `number()` gives the line's own number (the first line is 1).
   template <typename Number>
   void take(std::string_view line, Number number, Rows& rows) {
-    char kind = markerKind(line);
     QuestionState& s = state;
+    // Most lines in a question are its text: a marker's second byte is "#".
+    if (line.data()[1] != '#' && s.inQuestion) {
+      s.text.appendSpacedLine(line.data(), line.size());
+      if (s.text.size() > 75) s.inQuestion = false;
+      return;
+    }
+    char kind = markerKind(line);
     if (kind == 'Q') {
       ++questions;
       s.startQuestion(line, number(), numbers_);
