@@ -135,13 +135,8 @@ class RowMaker {
   template <typename Number>
   void take(std::string_view line, Number number, Rows& rows) {
     QuestionState& s = state;
-    // Most lines in a question are its text: a marker's second byte is "#".
-    if (line.data()[1] != '#' && s.inQuestion) {
-      s.text.appendSpacedLine(line.data(), line.size());
-      if (s.text.size() > 75) s.inQuestion = false;
-      return;
-    }
-    char kind = markerKind(line);
+    // Most lines are no marker, and a marker's second byte is "#".
+    char kind = line.data()[1] == '#' ? markerKind(line) : 0;
     if (kind == 'Q') {
       ++questions;
       s.startQuestion(line, number(), numbers_);

@@ -73,9 +73,7 @@ class LineReader {
   /// most (whole blocks), for readers that find the lines themselves: as
   /// many reads of a block each as give them, and none past the block that
   /// holds the end of the data (a 0x00 byte or the end of the file), after
-  /// which it reads nothing more. Raises "E" as nextLine does. Calls only
-  /// the platform's reading services, so it may run beside writes on the
-  /// list file.
+  /// which it reads nothing more. Raises "E" as nextLine does.
   Blocks readBlocks(char* into, size_t room);
 
   /// Closes the file held, if any.
