@@ -392,6 +392,7 @@ class PosixPlatform : public Platform {
   [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
                                     std::string* err);
   long readWhole(FileHandle handle, char* into, size_t count, std::string* err);
+  OpenFile* openForReading(FileHandle handle, std::string* err);  // or null, with *err set
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
                                      std::string* err);
   bool writePending(FileHandle handle, OpenFile& file, std::string* err);
@@ -731,12 +732,18 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
   return readBlocks(handle, buffer, count, err);
 }
 
-long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
+PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, std::string* err) {
   OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
-    return -1;
+    return nullptr;
   }
+  return found;
+}
+
+long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
   OpenFile& file = *found;
   // The whole count is served unless the file ends: the caller takes a
   // short read for the end of the file.
@@ -777,11 +784,8 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, std::
 }
 
 long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, std::string* err) {
-  OpenFile* found = findFile(handle, recentRead_);
-  if (found == nullptr || found->created) {
-    fail(err, EBADF);
-    return -1;
-  }
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
   OpenFile& file = *found;
   file.peekedInto = into;
   file.peekedHeld = file.blockStart < file.blockEnd;
@@ -798,8 +802,9 @@ long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, std::s
 }
 
 void PosixPlatform::takeFile(FileHandle handle, size_t count) {
-  OpenFile* found = findFile(handle, recentRead_);
-  if (found == nullptr || found->created) return;
+  std::string ignored;
+  OpenFile* found = openForReading(handle, &ignored);
+  if (found == nullptr) return;
   OpenFile& file = *found;
   count = std::min(count, file.peeked);
   if (file.peekedHeld) {
