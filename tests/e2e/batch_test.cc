@@ -58,7 +58,7 @@ TEST(Batch, WritesTheListTheProgramWritesForTheSameName) {
 }
 
 TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
-  // About a megabyte: cut into pieces and worked on by threads side by side.
+  // About a megabyte: read and marked in many pieces.
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
   Notebook big = notebook(20000, "a question of some length");
