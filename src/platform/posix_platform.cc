@@ -62,8 +62,11 @@ constexpr int kErrors = 2;
 constexpr size_t kOutputFlushSize = 64 * 1024;
 // Files are read in blocks of this size, however little the program asks.
 constexpr size_t kReadBlockSize = 64 * 1024;
-// Created files are written in blocks of this size, and the rest at closing.
-constexpr size_t kWriteBlockSize = 64 * 1024;
+// Created files are written in blocks of this size, and the rest at closing:
+// each write costs the file system something besides its bytes, and a 31 MB
+// list took 3 to 4 ms less of the processor in blocks of 512 KB than of
+// 64 KB.
+constexpr size_t kWriteBlockSize = 512 * 1024;
 // The size of the program's reads and writes, which go the shortest way.
 constexpr size_t kProgramBlock = 128;
 
