@@ -29,7 +29,9 @@ struct Command {
   long maxRssKb = 0;
 };
 
-double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double secondsOf(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 bool runOnce(const std::string& dir, Command& command) {
   std::vector<std::string> args = command.args;

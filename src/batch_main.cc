@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      say(stdout, "mondlst-batch 1.10");
+      say(stdout, "mondlst-batch " MONDLST_VERSION);
       return 0;
     }
     if (arg.size() > 1 && arg[0] == '-') {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Platform> platform;
   try {
-    platform = Platform::createPosix(Platform::Terminal::leave);
+    platform = Platform::create(Platform::Terminal::leave);
   } catch (const std::exception& e) {
     say(stderr, std::string("mondlst-batch: ") + e.what());
     return 1;

@@ -20,12 +20,12 @@ void Rows::reserve(size_t bytes) {
   room_ = bytes;
 }
 
-inline void QuestionState::startQuestion(std::string_view marker, int32_t number,
-                                  RisingNumberFormatter& numbers) {
+inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
+                                         RisingNumberFormatter& numbers) {
   start.clear();
-  start.appendNumber(numbers, number + 1);
-  this->number.clear();
-  this->number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+  start.appendNumber(numbers, line + 1);
+  number.clear();
+  number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
 }
 
 inline void RowMaker::addRow(int32_t number, Rows& rows) {

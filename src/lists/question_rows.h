@@ -77,8 +77,8 @@ struct QuestionState {
   Field<16> start;   // where the question starts
   Field<16> number;  // from its marker
 
-  /// Takes the fields of a question marker on line `number`.
-  void startQuestion(std::string_view marker, int32_t number, RisingNumberFormatter& numbers);
+  /// Takes the fields of a question marker on line `line`.
+  void startQuestion(std::string_view marker, int32_t line, RisingNumberFormatter& numbers);
 };
 
 /// Rows as the list file holds them, each followed by CR LF.

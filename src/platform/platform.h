@@ -104,7 +104,7 @@ class Platform {
   /// back by terminate() or by destroying it. Throws std::runtime_error when
   /// the terminal cannot be set up. Defined in the implementation file that
   /// the build picks.
-  static std::unique_ptr<Platform> createPosix(Terminal terminal = Terminal::take);
+  static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 };
 
 }  // namespace mondlst

@@ -928,7 +928,7 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 
 }  // namespace
 
-std::unique_ptr<Platform> Platform::createPosix(Terminal terminal) {
+std::unique_ptr<Platform> Platform::create(Terminal terminal) {
   return std::make_unique<PosixPlatform>(terminal == Terminal::take);
 }
 

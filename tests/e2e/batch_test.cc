@@ -101,7 +101,7 @@ TEST(Batch, MissingTempAndUsageErrors) {
       {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
       {{}, 2, "", "usage: mondlst-batch FILE..."},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
-      {{"--version"}, 0, "mondlst-batch 1.10\n", ""},
+      {{"--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
@@ -116,6 +116,13 @@ TEST(Batch, MissingTempAndUsageErrors) {
   PipedRun help = runPiped({MONDLST_BATCH_BINARY, "--help"}, dir.path(), "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: mondlst-batch FILE..."), std::string::npos);
+  // The program itself takes --version alone, and nothing else.
+  PipedRun version = runPiped({MONDLST_BINARY, "--version"}, dir.path(), "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "mondlst " MONDLST_VERSION "\n");
+  PipedRun other = runPiped({MONDLST_BINARY, "a.dat"}, dir.path(), "");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.errors.find("usage: mondlst [--version]"), std::string::npos) << other.errors;
   EXPECT_FALSE(fs::exists(dir.path() / "temp"));
 }
 

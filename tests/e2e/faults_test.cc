@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::nullopt;
                   },
                   "a.dat\r", 'F', "mondlst: F error: cannot ", "No space left on device"}),
-    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FatalCase>& param) { return std::string(param.param.name); });
 
 TEST(IndexFaults, IndexThatIsADirectoryIsNotFoundAndTheRunGoesOn) {
   TempDir dir;

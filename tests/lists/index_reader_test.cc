@@ -149,12 +149,12 @@ TEST_F(IndexReader, HeaderTroubleIsTheNotFoundScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedPlatform p;
-    Program program(p);
+    Program fresh(p);
     if (c.bytes) p.files["INDEX.DAT"] = *c.bytes;
     // Twice in one run: the reader arms the not-found screen on every visit.
     p.type("y\r" "y\r" "\x1b\x1b");
     try {
-      program.run();
+      fresh.run();
     } catch (const ProgramEnded& ended) {
       EXPECT_EQ(ended.status, 0);
     }

@@ -276,13 +276,13 @@ TEST_F(Builder, FailuresLeaveTheEarlierListAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedPlatform p;
-    Program program(p);
+    Program fresh(p);
     p.files["A.DAT"] = data;
     p.files["TEMP\\A.CSV"] = earlier;
     c.inject(p);
-    program.state.dataFileName = Text::make("A.DAT");
+    fresh.state.dataFileName = Text::make("A.DAT");
     try {
-      program.enter(ScreenId::QuestionListBuilder);
+      fresh.enter(ScreenId::QuestionListBuilder);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), c.code);

@@ -77,7 +77,7 @@ class PosixPipeConsoleTest : public ::testing::Test {
   }
 
   Platform& platform() {
-    if (!platform_) platform_ = Platform::createPosix();
+    if (!platform_) platform_ = Platform::create();
     return *platform_;
   }
   void type(std::string_view keys) { writeString(keysIn_, keys); }
@@ -261,7 +261,7 @@ TerminalRun runOnTerminal(Pty& pty, const std::function<int(Platform&)>& body,
     dup2(errors[1], 2);
     close(ready[0]);
     close(errors[0]);
-    std::unique_ptr<Platform> p = Platform::createPosix();
+    std::unique_ptr<Platform> p = Platform::create();
     termios t;
     tcgetattr(0, &t);
     writeString(ready[1], isRaw(t) ? "R" : "-");
@@ -407,7 +407,7 @@ TEST(PosixTerminalTest, CtrlZGivesTheTerminalBackUntilTheRunResumes) {
       setpgid(0, 0);
       char c;
       if (read(go[0], &c, 1) != 1) _exit(81);  // until in the foreground
-      std::unique_ptr<Platform> p = Platform::createPosix();
+      std::unique_ptr<Platform> p = Platform::create();
       writeString(report[1], "R");
       if (!p->keyboardStatus(true)) _exit(82);  // Ctrl+Z stops us in here
       termios t;

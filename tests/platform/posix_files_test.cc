@@ -58,7 +58,7 @@ class PosixFilesTest : public ::testing::Test {
   }
 
   Platform& platform() {
-    if (!platform_) platform_ = Platform::createPosix();
+    if (!platform_) platform_ = Platform::create();
     return *platform_;
   }
 
@@ -295,7 +295,7 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
     SCOPED_TRACE(row.way);
     put("temp/LIST.CSV", "earlier");
     ChildEnd end = runInChild([&] {
-      std::unique_ptr<Platform> p = Platform::createPosix();
+      std::unique_ptr<Platform> p = Platform::create();
       createWith(*p, "TEMP\\LIST.CSV", "partial");
       if (namesIn("temp").size() != 2) return 90;  // no temporary file to discard
       row.end(*p);
@@ -341,7 +341,7 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{1000, 1000};
       setrlimit(RLIMIT_FSIZE, &limit);
-      std::unique_ptr<Platform> p = Platform::createPosix();
+      std::unique_ptr<Platform> p = Platform::create();
       FileHandle handle;
       std::string err;
       std::string block(600, 'x');

@@ -27,10 +27,10 @@ TEST_F(StartAndExit, StartMenuThenConfirmedExitEndsWithZero) {
   for (const char* confirm : {"\x1b", "y", "Y"}) {
     SCOPED_TRACE(confirm);
     ScriptedPlatform p;
-    Program program(p);
+    Program fresh(p);
     p.type(std::string("e") + confirm);
     try {
-      program.run();
+      fresh.run();
       FAIL() << "the run did not end";
     } catch (const ProgramEnded& ended) {
       EXPECT_EQ(ended.status, 0);
