@@ -15,7 +15,10 @@ struct Text::Block {
   uint32_t generation;
   uint16_t length;
   uint8_t sizeClass;  // index into the free lists; kConstant for constants
-  char bytes[1];
+
+  // The bytes follow the block, in the same allocation.
+  char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
+  const char* bytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
 };
 
 namespace {
@@ -40,7 +43,7 @@ size_t classFor(size_t length) {
 }
 
 Text::Block* newBlock(size_t capacity) {
-  void* raw = ::operator new(offsetof(Text::Block, bytes) + capacity);
+  void* raw = ::operator new(sizeof(Text::Block) + capacity);
   return static_cast<Text::Block*>(raw);
 }
 
@@ -63,7 +66,7 @@ Text Text::constant(std::string_view bytes) {
   b->generation = 0;
   b->length = static_cast<uint16_t>(bytes.size());
   b->sizeClass = kConstant;
-  std::memcpy(b->bytes, bytes.data(), bytes.size());
+  std::memcpy(b->bytes(), bytes.data(), bytes.size());
   return Text(b);
 }
 
@@ -91,7 +94,7 @@ Text Text::make(std::string_view bytes) {
   b->generation = space.generation_;
   b->length = static_cast<uint16_t>(bytes.size());
   b->sizeClass = static_cast<uint8_t>(c);
-  std::memcpy(b->bytes, bytes.data(), bytes.size());
+  std::memcpy(b->bytes(), bytes.data(), bytes.size());
   space.used_ += room;
   return Text(b);
 }
@@ -142,7 +145,7 @@ void Text::release() noexcept {
 
 std::string_view Text::view() const noexcept {
   if (block_ == nullptr) return {};
-  return std::string_view(block_->bytes, block_->length);
+  return std::string_view(block_->bytes(), block_->length);
 }
 
 size_t Text::size() const noexcept {
