@@ -1,4 +1,5 @@
 // The two screens that end the run.
+#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -48,7 +49,9 @@ void fatalErrorScreen(Program& p) {
   diagnostic += " error";
   if (!p.lastFailureDetail.empty()) diagnostic += ": " + p.lastFailureDetail;
   p.platform.terminate(255, diagnostic);
-  __builtin_unreachable();  // terminate does not return
+  // A platform's terminate does not return; the compiler cannot know that
+  // of a call through the interface.
+  std::abort();
 }
 
 }  // namespace mondlst

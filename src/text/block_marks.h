@@ -21,11 +21,4 @@ constexpr size_t kMarkedBlockSize = 128;
 /// and the one after it as no LF.
 void markBlock(const char* block, BlockMarks* marks);
 
-/// A block's marks as one number, bit i for byte i.
-using Marks128 = unsigned __int128;
-
-inline Marks128 joinWords(const uint64_t words[2]) {
-  return static_cast<Marks128>(words[0]) | (static_cast<Marks128>(words[1]) << 64);
-}
-
 }  // namespace mondlst

@@ -136,7 +136,7 @@ size_t formatIntegerTo(char* out, int32_t v) {
 
 bool RisingNumberFormatter::start(int32_t v) {
   held_ = v >= 0 && static_cast<uint32_t>(v) < kBeyond;
-  if (held_) lastFirst_ = __builtin_bswap64(eightDigits(static_cast<uint32_t>(v)));
+  if (held_) lastFirst_ = reverseBytes(eightDigits(static_cast<uint32_t>(v)));
   return held_;
 }
 

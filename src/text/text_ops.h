@@ -52,6 +52,17 @@ Text formatInteger(int32_t v);
 /// their count. Makes no text.
 size_t formatIntegerTo(char* out, int32_t v);
 
+/// The bytes of `x` in the other order; compilers make it one instruction.
+constexpr uint64_t reverseBytes(uint64_t x) {
+  x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
+  x = ((x & 0x0000FFFF0000FFFFull) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFull);
+  return (x << 32) | (x >> 32);
+}
+static_assert(reverseBytes(0x0102030405060708ull) == 0x0807060504030201ull);
+// The digits are put together in a word and stored with its lowest byte
+// first.
+static_assert(std::endian::native == std::endian::little);
+
 /// Formats numbers as formatIntegerTo does, for a run of numbers that mostly
 /// rise a little from one to the next (the line numbers of a list): the
 /// digits of each are the last one's plus the step, carried from digit to
@@ -72,7 +83,7 @@ class RisingNumberFormatter {
     out[0] = ' ';
     // The digits before the first nonzero one are dropped; 0 keeps its last.
     int dropped = std::countl_zero(lastFirst_ | 1) / 8;
-    uint64_t word = (__builtin_bswap64(lastFirst_) >> (8 * dropped)) | 0x3030303030303030;
+    uint64_t word = (reverseBytes(lastFirst_) >> (8 * dropped)) | 0x3030303030303030;
     std::memcpy(out + 1, &word, 8);
     return static_cast<size_t>(9 - dropped);
   }
