@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lists/index_reader.h"
+#include "screens/screens.h"
 #include "platform/scripted_platform.h"
 #include "screens/program.h"
 

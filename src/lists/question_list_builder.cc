@@ -5,7 +5,8 @@
 #include "console/console.h"
 #include "lists/list_pieces.h"
 #include "platform/sjis_codec.h"
-#include "screens/program.h"
+#include "text/failure.h"
+#include "text/line_reader.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
@@ -71,21 +72,6 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   console.newLine();
   reader.close();
   writer.close();
-}
-
-ScreenId buildQuestionList(Program& p) {
-  static const Text kMakingBefore = Text::fromUtf8("   一覧ファイル(");
-  static const Text kMakingAfter = Text::fromUtf8(")を作成しています。");
-  RunState& s = p.state;
-  ListNames names = listNamesFor(s.dataFileName);
-  s.dataFileName = names.dataFileName;
-  s.listFileName = names.listFileName;
-  p.console.clearScreen();
-  p.console.printText(join(kMakingBefore, names.baseName, kMakingAfter));
-  p.console.newLine();
-  writeQuestionList(p.lineReader, p.listWriter, p.console, p.endOfData, s.dataFileName,
-                    s.listFileName);
-  return ScreenId::ListViewer;
 }
 
 }  // namespace mondlst

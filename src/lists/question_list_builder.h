@@ -3,7 +3,6 @@
 #pragma once
 
 #include "lists/list_pieces.h"
-#include "screens/run_state.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -12,7 +11,6 @@ class Console;
 class EndOfDataHandler;
 class LineReader;
 class ListWriter;
-class Program;
 
 /// The list file's name without its directory: the last component of
 /// `dataFileName` (after "\", "/" or a drive's ":"; never the second byte of
@@ -38,9 +36,5 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
                        const Text& listFileName,
                        size_t pieceBytes = kPieceBytes);
-
-/// The builder's screen: makes the names, shows what it is making, writes
-/// the list and enters the list viewer.
-ScreenId buildQuestionList(Program& p);
 
 }  // namespace mondlst

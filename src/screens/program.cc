@@ -1,7 +1,5 @@
 #include "screens/program.h"
 
-#include "lists/index_reader.h"
-#include "lists/question_list_builder.h"
 #include "screens/screens.h"
 
 namespace mondlst {

@@ -19,6 +19,14 @@ ScreenId fileNameEntry(Program& p, ScreenId entry);
 ScreenId listViewer(Program& p);
 ScreenId repeatPrompt(Program& p);
 ScreenId fileSelection(Program& p);
+/// Reads "index.dat"; its trouble screens follow a failure or a line of no
+/// known kind.
+ScreenId indexReader(Program& p);
+ScreenId indexNotFound(Program& p);
+ScreenId indexFormatError(Program& p);
+/// Makes the names, shows what it is making, writes the list and enters
+/// the list viewer.
+ScreenId buildQuestionList(Program& p);
 
 /// Prints each text followed by a line end.
 void printLines(Console& console, std::initializer_list<Text> lines);

@@ -1,4 +1,5 @@
 #include "lists/index_reader.h"
+#include "screens/screens.h"
 
 #include <gtest/gtest.h>
 
