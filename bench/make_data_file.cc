@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "lists/question_list_builder.h"
 #include "platform/scripted_platform.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 #include "text/line_reader.h"
 #include "text/list_writer.h"
 #include "text/text_ops.h"

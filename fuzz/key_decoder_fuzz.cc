@@ -20,7 +20,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/line_editor.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/path_names.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "lists/question_list_builder.h"
 #include "platform/platform.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 #include "text/failure.h"
 #include "text/line_reader.h"
 #include "text/list_writer.h"

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "lists/list_pieces.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 #include "text/failure.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 

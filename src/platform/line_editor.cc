@@ -1,6 +1,6 @@
 #include "platform/line_editor.h"
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 

@@ -1,6 +1,6 @@
 #include "platform/path_names.h"
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst::paths {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 #include "text/failure.h"
 
 namespace mondlst {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 namespace {

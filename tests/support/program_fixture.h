@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/scripted_platform.h"
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 #include "screens/program.h"
 #include "text/text.h"
 

@@ -1,65 +1,23 @@
-#include "platform/sjis_codec.h"
+#include "text/sjis_codec.h"
 
-#include <iconv.h>
+#include <algorithm>
 
-#include <array>
-#include <memory>
+#include "text/sjis_table.h"
 
 namespace mondlst::sjis {
 
 namespace {
 
-constexpr char32_t kUnknown = 0xFFFFFFFF;
-
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  // Converts the whole input or nothing.
-  bool convert(const char* in, size_t inLen, char* out, size_t* outLen) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* inp = const_cast<char*>(in);
-    size_t inLeft = inLen;
-    char* outp = out;
-    size_t outLeft = *outLen;
-    if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
-        inLeft != 0) {
-      return false;
-    }
-    // Flush any shift state, so that nothing stays behind in the converter.
-    if (iconv(cd_, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1)) {
-      return false;
-    }
-    *outLen = static_cast<size_t>(outp - out);
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& toUnicodeConverter() {
-  static Converter c("UTF-32LE", "CP932");
-  return c;
+// The position of a lead byte or a trail byte in the table, or -1.
+int leadIndex(uint8_t b) {
+  if (b >= 0x81 && b <= 0x9F) return b - 0x81;
+  if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + 31;
+  return -1;
 }
-
-Converter& fromUnicodeConverter() {
-  static Converter c("CP932", "UTF-32LE");
-  return c;
-}
-
-// Characters are converted once and kept: the display converts every byte
-// that the screens print.
-std::array<char32_t, 65536>& unicodeCache() {
-  static auto* cache = [] {
-    auto* a = new std::array<char32_t, 65536>;
-    a->fill(kUnknown);
-    return a;
-  }();
-  return *cache;
+int trailIndex(uint8_t b) {
+  if (b >= 0x40 && b <= 0x7E) return b - 0x40;
+  if (b >= 0x80 && b <= 0xFC) return b - 0x80 + 63;
+  return -1;
 }
 
 // Decodes one UTF-8 sequence at `s[i]`; advances `i`. Returns 0xFFFD for a
@@ -103,41 +61,22 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
 }  // namespace
 
 char32_t toUnicode(uint16_t code) {
-  char32_t& slot = unicodeCache()[code];
-  if (slot != kUnknown) return slot;
-  char in[2];
-  size_t inLen;
-  if (code < 0x100) {
-    in[0] = static_cast<char>(code);
-    inLen = 1;
-  } else {
-    in[0] = static_cast<char>(code >> 8);
-    in[1] = static_cast<char>(code & 0xFF);
-    inLen = 2;
-  }
-  char out[16];
-  size_t outLen = sizeof out;
-  char32_t cp = 0;
-  if (toUnicodeConverter().convert(in, inLen, out, &outLen) && outLen == 4) {
-    cp = static_cast<uint8_t>(out[0]) | (static_cast<uint8_t>(out[1]) << 8) |
-         (static_cast<uint8_t>(out[2]) << 16) |
-         (static_cast<char32_t>(static_cast<uint8_t>(out[3])) << 24);
-  }
-  slot = cp;
-  return cp;
+  if (code < 0x100) return kSingleByteCodePoints[code];
+  int lead = leadIndex(static_cast<uint8_t>(code >> 8));
+  int trail = trailIndex(static_cast<uint8_t>(code & 0xFF));
+  if (lead < 0 || trail < 0) return 0;
+  return kDoubleByteCodePoints[static_cast<size_t>(lead) * kTrailBytes + static_cast<size_t>(trail)];
 }
 
 std::string fromUnicode(char32_t cp) {
   if (cp == 0) return {};
-  char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
-                static_cast<char>((cp >> 16) & 0xFF),
-                static_cast<char>((cp >> 24) & 0xFF)};
-  char out[8];
-  size_t outLen = sizeof out;
-  if (!fromUnicodeConverter().convert(in, 4, out, &outLen) || outLen == 0) {
-    return {};
-  }
-  return std::string(out, outLen);
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  const CodeOfCodePoint* end = kCodesOfCodePoints + kCodesOfCodePointsCount;
+  const CodeOfCodePoint* found = std::lower_bound(
+      kCodesOfCodePoints, end, cp, [](const CodeOfCodePoint& c, char32_t v) { return c.codePoint < v; });
+  if (found == end || found->codePoint != cp) return {};
+  if (found->code < 0x100) return std::string(1, static_cast<char>(found->code));
+  return std::string{static_cast<char>(found->code >> 8), static_cast<char>(found->code & 0xFF)};
 }
 
 std::string fromUtf8(std::string_view utf8) {

@@ -1,4 +1,5 @@
-// Conversion between Shift-JIS (code page 932) and Unicode.
+// Conversion between Shift-JIS (code page 932) and Unicode, by the
+// program's own table (text/sjis_table.h), the same on every platform.
 //
 // Code page 932, not plain SHIFT_JIS: the byte 0x5C stays a backslash and
 // the vendor characters convert.
