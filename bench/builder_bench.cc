@@ -33,17 +33,17 @@ class MemoryFiles : public ScriptedPlatform {
  public:
   explicit MemoryFiles(std::string data) : data_(std::move(data)), written_(data_.size()) {}
 
-  bool openFile(std::string_view, FileHandle* handle, std::string*) override {
+  bool openFile(std::string_view, FileHandle* handle, FileError*) override {
     position_ = 0;
     *handle = kData;
     return true;
   }
-  bool createFile(std::string_view, FileHandle* handle, std::string*) override {
+  bool createFile(std::string_view, FileHandle* handle, FileError*) override {
     writtenCount_ = 0;
     *handle = kList;
     return true;
   }
-  long readFile(FileHandle, char* buffer, size_t count, std::string*) override {
+  long readFile(FileHandle, char* buffer, size_t count, FileError*) override {
     if (count == kBlock && data_.size() - position_ >= kBlock) {
       std::memcpy(buffer, data_.data() + position_, kBlock);
       position_ += kBlock;
@@ -54,13 +54,13 @@ class MemoryFiles : public ScriptedPlatform {
     position_ += take;
     return static_cast<long>(take);
   }
-  long peekFile(FileHandle, char* into, size_t count, std::string*) override {
+  long peekFile(FileHandle, char* into, size_t count, FileError*) override {
     size_t take = std::min(count, data_.size() - position_);
     std::memcpy(into, data_.data() + position_, take);
     return static_cast<long>(take);
   }
   void takeFile(FileHandle, size_t count) override { position_ += count; }
-  bool writeFile(FileHandle, const char* buffer, size_t count, std::string*) override {
+  bool writeFile(FileHandle, const char* buffer, size_t count, FileError*) override {
     // Into room made beforehand, as the POSIX platform's pending bytes.
     if (writtenCount_ + count > written_.size()) written_.resize(2 * (writtenCount_ + count));
     if (count == kBlock) {
@@ -71,7 +71,7 @@ class MemoryFiles : public ScriptedPlatform {
     writtenCount_ += count;
     return true;
   }
-  bool closeFile(FileHandle, std::string*) override { return true; }
+  bool closeFile(FileHandle, FileError*) override { return true; }
 
   size_t dataSize() const { return data_.size(); }
   size_t writtenSize() const { return writtenCount_; }

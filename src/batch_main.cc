@@ -38,8 +38,7 @@ void say(std::FILE* stream, const std::string& line) {
 // The reason of a failure as one line for the error stream.
 std::string reasonOf(const Failure& failure, const std::string& listName) {
   const std::string& detail = failure.detail();
-  if (failure.code() == FailureCode::F && detail.rfind("cannot create", 0) == 0 &&
-      detail.find("No such file or directory") != std::string::npos) {
+  if (failure.trouble() == FileTrouble::directoryMissing) {
     return "cannot write " + listName +
            ": there is no temp directory here (make it with: mkdir temp)";
   }

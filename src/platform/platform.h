@@ -18,6 +18,18 @@ namespace mondlst {
 /// An open file of the platform.
 using FileHandle = int;
 
+/// Why a file service failed: what the program tells apart, and the
+/// system's own words for it.
+struct FileError {
+  enum class Kind {
+    none,
+    notFound,  ///< the name, or a directory on its way, does not exist
+    other,
+  };
+  Kind kind = Kind::none;
+  std::string text;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -44,21 +56,20 @@ class Platform {
   /// in `buffer` and returns their count, or -1 when the input has ended.
   virtual long bufferedKeyboardInput(char* buffer, size_t capacity) = 0;
 
-  /// Opens a file for reading. On failure returns false and sets `*err` to
-  /// the system's reason.
+  /// Opens a file for reading. On failure returns false and sets `*err`.
   virtual bool openFile(std::string_view name, FileHandle* handle,
-                        std::string* err) = 0;
+                        FileError* err) = 0;
 
   /// Creates a file, or replaces one of that name. What is written becomes
   /// visible under `name` only when the file is closed without failure; until
   /// then an earlier file of that name stays as it was.
   virtual bool createFile(std::string_view name, FileHandle* handle,
-                          std::string* err) = 0;
+                          FileError* err) = 0;
 
   /// Reads up to `count` bytes. Returns the number read (0 at end of file),
   /// or -1 with `*err` set.
   virtual long readFile(FileHandle handle, char* buffer, size_t count,
-                        std::string* err) = 0;
+                        FileError* err) = 0;
 
   /// Reading in bulk, for a reader that takes a file in large spans: puts
   /// in `into` the bytes that the next reads would give, as many whole
@@ -67,7 +78,7 @@ class Platform {
   /// count, 0 at the end of the file (which counts as the read that found
   /// it), or -1 with `*err` set. Nothing else counts as read until
   /// takeFile(); what it does not take is given again.
-  virtual long peekFile(FileHandle handle, char* into, size_t count, std::string* err) = 0;
+  virtual long peekFile(FileHandle handle, char* into, size_t count, FileError* err) = 0;
 
   /// Counts the first `count` bytes of the last peekFile() as read, as if by
   /// one read of kFileBlock bytes for each block they touch. Comes before
@@ -81,11 +92,11 @@ class Platform {
   /// More than kFileBlock bytes are as many writes of a block, one after the
   /// other, the last perhaps of fewer bytes.
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                         std::string* err) = 0;
+                         FileError* err) = 0;
 
   /// Closes a file. For a created file this is the moment it replaces the
   /// earlier file of its name.
-  virtual bool closeFile(FileHandle handle, std::string* err) = 0;
+  virtual bool closeFile(FileHandle handle, FileError* err) = 0;
 
   /// Ends the program with `status`. `diagnostic`, if not empty, is one line
   /// of Shift-JIS text shown on the error stream once the terminal is

@@ -332,8 +332,14 @@ int walk(const paths::PathName& path, size_t count, std::string* resolved) {
   return 0;
 }
 
-bool fail(std::string* err, int error) {
-  *err = strerror(error);
+// The error of a system call, as the platform reports it.
+FileError errorOf(int error) {
+  bool missing = error == ENOENT || error == ENOTDIR;
+  return {missing ? FileError::Kind::notFound : FileError::Kind::other, strerror(error)};
+}
+
+bool fail(FileError* err, int error) {
+  *err = errorOf(error);
   return false;
 }
 
@@ -351,14 +357,14 @@ class PosixPlatform : public Platform {
   bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
   std::optional<uint8_t> directConsoleInput() override;
   long bufferedKeyboardInput(char* buffer, size_t capacity) override;
-  bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
-  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
-  long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
-  long peekFile(FileHandle handle, char* into, size_t count, std::string* err) override;
+  bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
   void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                 std::string* err) override;
-  bool closeFile(FileHandle handle, std::string* err) override;
+                 FileError* err) override;
+  bool closeFile(FileHandle handle, FileError* err) override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
 
  private:
@@ -376,7 +382,7 @@ class PosixPlatform : public Platform {
     std::string target;
     std::string tempName;
     int slot = -1;
-    std::string failure;  // a write failed: the file is discarded
+    FileError failure;  // a write failed: the file is discarded
     // Written blocks not yet handed to the system: the first pendingCount
     // bytes of pending.
     std::vector<char> pending;
@@ -393,13 +399,13 @@ class PosixPlatform : public Platform {
   void discardCreated(OpenFile& file);
   void releaseFiles();
   [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
-                                    std::string* err);
-  long readWhole(FileHandle handle, char* into, size_t count, std::string* err);
-  OpenFile* openForReading(FileHandle handle, std::string* err);  // or null, with *err set
+                                    FileError* err);
+  long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
+  OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
-                                     std::string* err);
-  bool writePending(FileHandle handle, OpenFile& file, std::string* err);
-  bool failWrite(OpenFile& file, int error, std::string* err);
+                                     FileError* err);
+  bool writePending(FileHandle handle, OpenFile& file, FileError* err);
+  bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
 
   TerminalEncoding encoding_;
@@ -615,7 +621,7 @@ long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
 
 // --- Files -----------------------------------------------------------------
 
-bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, std::string* err) {
+bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, EILSEQ);
   if (name.empty()) return fail(err, ENOENT);
@@ -653,7 +659,7 @@ std::string PosixPlatform::tempNameBeside(const std::string& target) {
   return name;
 }
 
-bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, std::string* err) {
+bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, EILSEQ);
   if (name.empty()) return fail(err, ENOENT);
@@ -721,7 +727,7 @@ void PosixPlatform::discardCreated(OpenFile& file) {
   file.slot = -1;
 }
 
-long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std::string* err) {
+long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
   // The program's usual read, as a copy of known size, with nothing else to
   // set up: it comes once for every 128 bytes of a file. Only a file opened
   // for reading ever holds bytes in its block.
@@ -735,7 +741,7 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, std:
   return readBlocks(handle, buffer, count, err);
 }
 
-PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, std::string* err) {
+PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileError* err) {
   OpenFile* found = findFile(handle, recentRead_);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
@@ -744,7 +750,7 @@ PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, std::s
   return found;
 }
 
-long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, std::string* err) {
+long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
@@ -768,7 +774,7 @@ long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, st
   return static_cast<long>(given);
 }
 
-long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, std::string* err) {
+long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
   // A read is repeated until the count is met or the file ends, so that
   // what is given is always whole blocks of the program's size, whatever a
   // pipe gives at a time.
@@ -786,7 +792,7 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, std::
   return static_cast<long>(got);
 }
 
-long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, std::string* err) {
+long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
@@ -805,7 +811,7 @@ long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, std::s
 }
 
 void PosixPlatform::takeFile(FileHandle handle, size_t count) {
-  std::string ignored;
+  FileError ignored;
   OpenFile* found = openForReading(handle, &ignored);
   if (found == nullptr) return;
   OpenFile& file = *found;
@@ -825,12 +831,12 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
-                              std::string* err) {
+                              FileError* err) {
   // As for reading: the program's usual write, while it fills the pending
   // bytes, is a copy of known size.
   if (OpenFile* file = recentWrite_.file;
       handle == recentWrite_.handle && file != nullptr && file->created &&
-      count == kProgramBlock && file->pendingCount + kProgramBlock < kWriteBlockSize && file->failure.empty()) {
+      count == kProgramBlock && file->pendingCount + kProgramBlock < kWriteBlockSize && file->failure.kind == FileError::Kind::none) {
     std::memcpy(file->pending.data() + file->pendingCount, buffer, kProgramBlock);
     file->pendingCount += kProgramBlock;
     return true;
@@ -839,11 +845,11 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
 }
 
 bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t count,
-                                std::string* err) {
+                                FileError* err) {
   OpenFile* found = findFile(handle, recentWrite_);
   if (found == nullptr || !found->created) return fail(err, EBADF);
   OpenFile& file = *found;
-  if (!file.failure.empty()) {
+  if (file.failure.kind != FileError::Kind::none) {
     *err = file.failure;
     return false;
   }
@@ -859,22 +865,22 @@ bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t co
   }
 }
 
-bool PosixPlatform::failWrite(OpenFile& file, int error, std::string* err) {
-  file.failure = strerror(error);
+bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
+  file.failure = errorOf(error);
   // What was written is of no use now, and may fill the disk.
   discardCreated(file);
   *err = file.failure;
   return false;
 }
 
-bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, std::string* err) {
+bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, FileError* err) {
   size_t count = file.pendingCount;
   file.pendingCount = 0;
   if (int failed = writeAll(handle, file.pending.data(), count)) return failWrite(file, failed, err);
   return true;
 }
 
-bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
+bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
   auto it = files_.find(handle);
   if (it == files_.end()) return fail(err, EBADF);
   OpenFile file = std::move(it->second);
@@ -885,11 +891,11 @@ bool PosixPlatform::closeFile(FileHandle handle, std::string* err) {
     return true;
   }
   int error = 0;
-  if (file.failure.empty() && file.pendingCount > 0) {
-    std::string ignored;
+  if (file.failure.kind == FileError::Kind::none && file.pendingCount > 0) {
+    FileError ignored;
     writePending(handle, file, &ignored);
   }
-  if (!file.failure.empty()) {
+  if (file.failure.kind != FileError::Kind::none) {
     close(handle);
     *err = file.failure;
     return false;

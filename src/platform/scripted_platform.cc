@@ -44,10 +44,10 @@ std::string ScriptedPlatform::keyOf(std::string_view name) {
 }
 
 bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
-                                std::string* err) {
+                                FileError* err) {
   std::string key = keyOf(name);
   if (unopenable.count(key) != 0 || files.count(key) == 0) {
-    *err = "No such file or directory";
+    *err = {FileError::Kind::notFound, "No such file or directory"};
     return false;
   }
   *handle = nextHandle_++;
@@ -56,11 +56,11 @@ bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
 }
 
 bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
-                                  std::string* err) {
+                                  FileError* err) {
   createdNames.emplace_back(name);
   std::string key = keyOf(name);
   if (uncreatable.count(key) != 0) {
-    *err = "No such file or directory";
+    *err = {FileError::Kind::notFound, "No such file or directory"};
     return false;
   }
   *handle = nextHandle_++;
@@ -70,12 +70,12 @@ bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
 }
 
 long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
-                                std::string* err) {
+                                FileError* err) {
   readSizes.push_back(count);
   Open& f = open_.at(handle);
   const std::string& data = files.at(f.name);
   if (failReadAtByte && f.position + count > *failReadAtByte) {
-    *err = "Input/output error";
+    *err = {FileError::Kind::other, "Input/output error"};
     return -1;
   }
   size_t got = f.position >= data.size() ? 0 : std::min(count, data.size() - f.position);
@@ -84,7 +84,7 @@ long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
   return static_cast<long>(got);
 }
 
-long ScriptedPlatform::peekFile(FileHandle handle, char* into, size_t count, std::string* err) {
+long ScriptedPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   Open& f = open_.at(handle);
   const std::string& data = files.at(f.name);
   // The blocks before the first whose read fails, as reads one by one would
@@ -96,7 +96,7 @@ long ScriptedPlatform::peekFile(FileHandle handle, char* into, size_t count, std
                         : 0;
     if (blocks == 0) {
       readSizes.push_back(kFileBlock);
-      *err = "Input/output error";
+      *err = {FileError::Kind::other, "Input/output error"};
       return -1;
     }
     most = std::min(most, blocks * kFileBlock);
@@ -116,14 +116,14 @@ void ScriptedPlatform::takeFile(FileHandle handle, size_t count) {
 }
 
 bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
-                                 std::string* err) {
+                                 FileError* err) {
   std::string& file = unclosed.at(open_.at(handle).name);
   do {
     size_t block = std::min(count, kFileBlock);
     ++writes_;
     writeSizes.push_back(block);
     if (failWriteNumber && writes_ == *failWriteNumber) {
-      *err = "No space left on device";
+      *err = {FileError::Kind::other, "No space left on device"};
       return false;
     }
     file.append(buffer, block);
@@ -133,11 +133,11 @@ bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t c
   return true;
 }
 
-bool ScriptedPlatform::closeFile(FileHandle handle, std::string* err) {
+bool ScriptedPlatform::closeFile(FileHandle handle, FileError* err) {
   Open f = open_.at(handle);
   if (f.created) {
     if (failCloseOfCreated) {
-      *err = "Input/output error";
+      *err = {FileError::Kind::other, "Input/output error"};
       return false;
     }
     files[f.name] = unclosed[f.name];

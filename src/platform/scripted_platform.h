@@ -65,14 +65,14 @@ class ScriptedPlatform : public Platform {
   bool keyboardStatus(bool wait) override;
   std::optional<uint8_t> directConsoleInput() override;
   long bufferedKeyboardInput(char* buffer, size_t capacity) override;
-  bool openFile(std::string_view name, FileHandle* handle, std::string* err) override;
-  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override;
-  long readFile(FileHandle handle, char* buffer, size_t count, std::string* err) override;
-  long peekFile(FileHandle handle, char* into, size_t count, std::string* err) override;
+  bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
   void takeFile(FileHandle handle, size_t count) override;
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                 std::string* err) override;
-  bool closeFile(FileHandle handle, std::string* err) override;
+                 FileError* err) override;
+  bool closeFile(FileHandle handle, FileError* err) override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
 
  private:

@@ -2,8 +2,8 @@
 
 namespace mondlst {
 
-void raiseFailure(FailureCode code, std::string detail) {
-  throw Failure(code, std::move(detail));
+void raiseFailure(FailureCode code, std::string detail, FileTrouble trouble) {
+  throw Failure(code, std::move(detail), trouble);
 }
 
 Text failureMessage(FailureCode code) {

@@ -18,24 +18,34 @@ enum class FailureCode : char {
   M = 'M',       ///< the text space has no room for a new text
 };
 
+/// What a failure of a file was about, where the program tells it apart.
+enum class FileTrouble {
+  none,
+  fileMissing,       ///< a file to read does not exist
+  directoryMissing,  ///< a file to create has no directory to go in
+};
+
 /// A raised failure on its way to the armed handler.
 class Failure : public std::exception {
  public:
   /// `detail` is Shift-JIS text for the line that the run's end shows on the
   /// error stream (for instance the file and the system's reason), or empty.
-  Failure(FailureCode code, std::string detail)
-      : code_(code), detail_(std::move(detail)) {}
+  Failure(FailureCode code, std::string detail, FileTrouble trouble = FileTrouble::none)
+      : code_(code), detail_(std::move(detail)), trouble_(trouble) {}
   FailureCode code() const noexcept { return code_; }
   const std::string& detail() const noexcept { return detail_; }
+  FileTrouble trouble() const noexcept { return trouble_; }
   const char* what() const noexcept override { return "failure"; }
 
  private:
   FailureCode code_;
   std::string detail_;
+  FileTrouble trouble_;
 };
 
 /// Raises a failure; does not return.
-[[noreturn]] void raiseFailure(FailureCode code, std::string detail = {});
+[[noreturn]] void raiseFailure(FailureCode code, std::string detail = {},
+                               FileTrouble trouble = FileTrouble::none);
 
 /// The failure message: the code letter and " error ".
 Text failureMessage(FailureCode code);

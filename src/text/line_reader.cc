@@ -18,10 +18,11 @@ void LineReader::open(const Text& name) {
   marks_.ends[0] = marks_.ends[1] = 0;
   lastBlock_ = false;
   ended_ = false;
-  std::string err;
+  FileError err;
   FileHandle handle;
   if (!platform_.openFile(folded, &handle, &err)) {
-    raiseFailure(FailureCode::F, "cannot open " + std::string(name.view()) + ": " + err);
+    raiseFailure(FailureCode::F, "cannot open " + std::string(name.view()) + ": " + err.text,
+                 err.kind == FileError::Kind::notFound ? FileTrouble::fileMissing : FileTrouble::none);
   }
   handle_ = handle;
   open_ = true;
@@ -30,13 +31,13 @@ void LineReader::open(const Text& name) {
 
 void LineReader::close() {
   if (!open_) return;
-  std::string ignored;
+  FileError ignored;
   platform_.closeFile(handle_, &ignored);
   open_ = false;
 }
 
 void LineReader::failRead() {
-  raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + readError_);
+  raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + readError_.text);
 }
 
 LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {

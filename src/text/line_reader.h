@@ -106,7 +106,7 @@ class LineReader {
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;
-  std::string readError_;  // kept, so that a read makes no string
+  FileError readError_;  // kept, so that a read makes no string
 
   // The block before the last and the last, with a block's room past them:
   // a piece of a line is gathered as one copy of a block's size, whatever

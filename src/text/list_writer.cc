@@ -9,7 +9,7 @@ namespace mondlst {
 
 void ListWriter::create(const Text& name) {
   normaliseFileName(name);  // an empty name fails before the file system
-  std::string err;
+  FileError err;
   FileHandle handle;
   // An earlier file that was never closed (a failed run) is left to the
   // platform, which discards it.
@@ -18,7 +18,10 @@ void ListWriter::create(const Text& name) {
   // The file system finds names whatever their case, so folding would change
   // nothing but the new file's name: it gets the name that the screen shows.
   if (!platform_.createFile(name.view(), &handle, &err)) {
-    raiseFailure(FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err);
+    // A name that a file to be made is not found by lacks a directory.
+    raiseFailure(FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err.text,
+                 err.kind == FileError::Kind::notFound ? FileTrouble::directoryMissing
+                                                       : FileTrouble::none);
   }
   handle_ = handle;
   open_ = true;
@@ -59,8 +62,8 @@ void ListWriter::writeBlock(const char* bytes, size_t count) {
 }
 
 void ListWriter::failWrite() {
-  if (!open_) writeError_ = "no file is open";
-  raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + writeError_);
+  if (!open_) writeError_.text = "no file is open";
+  raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + writeError_.text);
 }
 
 void ListWriter::close() {
@@ -69,10 +72,10 @@ void ListWriter::close() {
     held_ = 0;
     writeBlock(block_, count);
   }
-  std::string err;
+  FileError err;
   if (!open_ || !platform_.closeFile(handle_, &err)) {
-    if (!open_) err = "no file is open";
-    raiseFailure(FailureCode::F, "cannot close " + name_ + ": " + err);
+    if (!open_) err.text = "no file is open";
+    raiseFailure(FailureCode::F, "cannot close " + name_ + ": " + err.text);
   }
   open_ = false;
 }

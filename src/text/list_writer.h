@@ -65,7 +65,7 @@ class ListWriter {
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;  // for the reason shown when the run ends
-  std::string writeError_;  // kept, so that a write makes no string
+  FileError writeError_;  // kept, so that a write makes no string
   // The block being filled, and room for what runs past it: fewer than
   // kBlockSize bytes are held between calls.
   char block_[2 * kBlockSize];

@@ -86,8 +86,8 @@ class PosixFilesTest : public ::testing::Test {
   // "error: " and the reason.
   std::string readThrough(std::string_view name) {
     FileHandle handle;
-    std::string err;
-    if (!platform().openFile(name, &handle, &err)) return "error: " + err;
+    FileError err;
+    if (!platform().openFile(name, &handle, &err)) return "error: " + err.text;
     std::string contents;
     char block[128];
     long got;
@@ -95,16 +95,16 @@ class PosixFilesTest : public ::testing::Test {
       contents.append(block, static_cast<size_t>(got));
     }
     platform().closeFile(handle, &err);
-    if (got < 0) return "error: " + err;
+    if (got < 0) return "error: " + err.text;
     return contents;
   }
 
   // Creates `name` and writes `contents`, leaving it open.
   FileHandle createWith(Platform& p, std::string_view name, const std::string& contents) {
     FileHandle handle = -1;
-    std::string err;
-    EXPECT_TRUE(p.createFile(name, &handle, &err)) << err;
-    EXPECT_TRUE(p.writeFile(handle, contents.data(), contents.size(), &err)) << err;
+    FileError err;
+    EXPECT_TRUE(p.createFile(name, &handle, &err)) << err.text;
+    EXPECT_TRUE(p.writeFile(handle, contents.data(), contents.size(), &err)) << err.text;
     return handle;
   }
 
@@ -176,20 +176,20 @@ TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
   for (size_t size : {size_t{128}, size_t{1000}}) {
     SCOPED_TRACE(size);
     FileHandle handle;
-    std::string err;
-    ASSERT_TRUE(platform().openFile("BIG.DAT", &handle, &err)) << err;
+    FileError err;
+    ASSERT_TRUE(platform().openFile("BIG.DAT", &handle, &err)) << err.text;
     std::string read;
     std::vector<char> block(size);
     long got;
     while ((got = platform().readFile(handle, block.data(), size, &err)) == static_cast<long>(size)) {
       read.append(block.data(), size);
     }
-    ASSERT_GE(got, 0) << err;
+    ASSERT_GE(got, 0) << err.text;
     read.append(block.data(), static_cast<size_t>(got));
     EXPECT_EQ(got, static_cast<long>(big.size() % size));
     EXPECT_EQ(read, big);
     EXPECT_EQ(platform().readFile(handle, block.data(), size, &err), 0);
-    EXPECT_TRUE(platform().closeFile(handle, &err)) << err;
+    EXPECT_TRUE(platform().closeFile(handle, &err)) << err.text;
   }
 }
 
@@ -197,8 +197,8 @@ TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
 // small block after it, or what went wrong.
 std::string peekThrough(Platform& platform, std::string_view name) {
   FileHandle handle;
-  std::string err;
-  if (!platform.openFile(name, &handle, &err)) return "open: " + err;
+  FileError err;
+  if (!platform.openFile(name, &handle, &err)) return "open: " + err.text;
   std::vector<char> room(2048);
   std::string read;
   bool ended = false;
@@ -212,7 +212,7 @@ std::string peekThrough(Platform& platform, std::string_view name) {
     platform.takeFile(handle, take);
     char block[128];
     long small = platform.readFile(handle, block, sizeof block, &err);
-    if (small < 0) return "read: " + err;
+    if (small < 0) return "read: " + err.text;
     read.append(block, static_cast<size_t>(small));
   }
   platform.closeFile(handle, &err);
@@ -251,8 +251,8 @@ TEST_F(PosixFilesTest, SmallReadsAreServedFromLargeBlocks) {
 TEST_F(PosixFilesTest, CreatedFileIsSpelledAsGivenInTheDirectoryFound) {
   fs::create_directory("temp");
   FileHandle handle = createWith(platform(), "TEMP\\LESSON1.CSV", "a,b\r\n");
-  std::string err;
-  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  FileError err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
   EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LESSON1.CSV"});
   EXPECT_EQ(contentsOf("temp/LESSON1.CSV"), "a,b\r\n");
 }
@@ -260,8 +260,8 @@ TEST_F(PosixFilesTest, CreatedFileIsSpelledAsGivenInTheDirectoryFound) {
 TEST_F(PosixFilesTest, CreateReplacesTheFileOfTheNameInAnyCase) {
   put("temp/lesson1.csv", "old");
   FileHandle handle = createWith(platform(), "TEMP\\LESSON1.CSV", "new");
-  std::string err;
-  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  FileError err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
   EXPECT_EQ(namesIn("temp"), std::set<std::string>{"lesson1.csv"});
   EXPECT_EQ(contentsOf("temp/lesson1.csv"), "new");
 }
@@ -271,8 +271,8 @@ TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
   FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "later");
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
   EXPECT_EQ(namesIn("temp").size(), 2u);
-  std::string err;
-  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  FileError err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
   EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "later");
 }
@@ -323,11 +323,38 @@ TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.name));
     FileHandle handle;
-    std::string err;
+    FileError err;
     EXPECT_FALSE(platform().createFile(row.name, &handle, &err));
-    EXPECT_EQ(err, row.expected);
+    EXPECT_EQ(err.text, row.expected);
   }
   EXPECT_EQ(namesIn("temp"), std::set<std::string>{"sub"});
+}
+
+TEST_F(PosixFilesTest, AFailureSaysWhetherANameIsMissing) {
+  put("temp/a.csv", "a list");
+  put("book.dat", "a book");
+  struct Row {
+    const char* what;
+    bool create;
+    const char* name;
+    FileError::Kind kind;
+  } rows[] = {
+      {"a file that is not there", false, "NONE.DAT", FileError::Kind::notFound},
+      {"a directory that is not there", true, "NODIR\\A.CSV", FileError::Kind::notFound},
+      {"a file on the way", true, "BOOK.DAT\\A.CSV", FileError::Kind::notFound},
+      {"a directory to read", false, "TEMP", FileError::Kind::other},
+      {"a directory to replace", true, "TEMP", FileError::Kind::other},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FileHandle handle;
+    FileError err;
+    bool ok = row.create ? platform().createFile(row.name, &handle, &err)
+                         : platform().openFile(row.name, &handle, &err);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err.kind, row.kind);
+    EXPECT_FALSE(err.text.empty());
+  }
 }
 
 TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
@@ -343,7 +370,7 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
       setrlimit(RLIMIT_FSIZE, &limit);
       std::unique_ptr<Platform> p = Platform::create();
       FileHandle handle;
-      std::string err;
+      FileError err;
       std::string block(600, 'x');
       if (!p->createFile("TEMP\\BIG.CSV", &handle, &err)) return 90;
       size_t failedAt = 0;
@@ -351,9 +378,9 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
         if (!p->writeFile(handle, block.data(), block.size(), &err)) failedAt = i;
       }
       if (blocks > 1000 / 600 + 64 * 1024 / 600 && failedAt == 0) return 91;
-      if (failedAt != 0 && err != strerror(EFBIG)) return 93;
+      if (failedAt != 0 && err.text != strerror(EFBIG)) return 93;
       if (p->closeFile(handle, &err)) return 94;
-      if (err != strerror(EFBIG)) return 95;
+      if (err.text != strerror(EFBIG)) return 95;
       return 0;
     });
     EXPECT_EQ(end, exited(0));
@@ -370,13 +397,13 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
   auto writeAndReadBack = [&] {
     put("temp/BIG.CSV", "earlier");
     FileHandle handle;
-    std::string err;
-    if (!platform().createFile("TEMP\\BIG.CSV", &handle, &err)) return "create: " + err;
+    FileError err;
+    if (!platform().createFile("TEMP\\BIG.CSV", &handle, &err)) return "create: " + err.text;
     for (size_t at = 0; at < big.size(); at += 128) {
       size_t count = std::min<size_t>(128, big.size() - at);
-      if (!platform().writeFile(handle, big.data() + at, count, &err)) return "write: " + err;
+      if (!platform().writeFile(handle, big.data() + at, count, &err)) return "write: " + err.text;
     }
-    if (!platform().closeFile(handle, &err)) return "close: " + err;
+    if (!platform().closeFile(handle, &err)) return "close: " + err.text;
     if (contentsOf("temp/BIG.CSV") != big) return std::string("written wrong");
     if (readThrough("TEMP\\BIG.CSV") != big) return std::string("read wrong");
     return std::string();
@@ -390,27 +417,27 @@ TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
   put("IN.DAT", std::string(1000, 'x'));
   fs::create_directory("temp");
   FileHandle in, out;
-  std::string err;
-  ASSERT_TRUE(platform().openFile("IN.DAT", &in, &err)) << err;
-  ASSERT_TRUE(platform().createFile("temp\\OUT.CSV", &out, &err)) << err;
+  FileError err;
+  ASSERT_TRUE(platform().openFile("IN.DAT", &in, &err)) << err.text;
+  ASSERT_TRUE(platform().createFile("temp\\OUT.CSV", &out, &err)) << err.text;
   char block[128] = {};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(platform().readFile(in, block, 128, &err), 128) << err;
-    EXPECT_TRUE(platform().writeFile(out, block, 128, &err)) << err;
+    EXPECT_EQ(platform().readFile(in, block, 128, &err), 128) << err.text;
+    EXPECT_TRUE(platform().writeFile(out, block, 128, &err)) << err.text;
     for (int again = 0; again < 2; ++again) {
-      err.clear();
+      err = {};
       EXPECT_FALSE(platform().writeFile(in, block, 128, &err));
-      EXPECT_FALSE(err.empty());
+      EXPECT_NE(err.kind, FileError::Kind::none);
     }
     for (int again = 0; again < 2; ++again) {
-      err.clear();
+      err = {};
       EXPECT_EQ(platform().readFile(out, block, 128, &err), -1);
-      EXPECT_FALSE(err.empty());
+      EXPECT_NE(err.kind, FileError::Kind::none);
     }
   }
-  EXPECT_TRUE(platform().closeFile(out, &err)) << err;
-  EXPECT_TRUE(platform().closeFile(in, &err)) << err;
+  EXPECT_TRUE(platform().closeFile(out, &err)) << err.text;
+  EXPECT_TRUE(platform().closeFile(in, &err)) << err.text;
   EXPECT_EQ(contentsOf("temp/OUT.CSV"), std::string(256, 'x'));
 }
 
@@ -419,8 +446,8 @@ TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {
   mode_t before = umask(027);
   FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "x");
   umask(before);
-  std::string err;
-  ASSERT_TRUE(platform().closeFile(handle, &err)) << err;
+  FileError err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
   struct stat st;
   ASSERT_EQ(stat("temp/LIST.CSV", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -17,12 +17,12 @@ class DeletingPlatform : public ScriptedPlatform {
  public:
   bool deleteListsOnClose = false;
 
-  bool createFile(std::string_view name, FileHandle* handle, std::string* err) override {
+  bool createFile(std::string_view name, FileHandle* handle, FileError* err) override {
     bool ok = ScriptedPlatform::createFile(name, handle, err);
     if (ok) created_[*handle] = keyOf(name);
     return ok;
   }
-  bool closeFile(FileHandle handle, std::string* err) override {
+  bool closeFile(FileHandle handle, FileError* err) override {
     bool ok = ScriptedPlatform::closeFile(handle, err);
     auto it = created_.find(handle);
     if (it != created_.end()) {
