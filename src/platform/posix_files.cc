@@ -1,0 +1,322 @@
+// The files of the POSIX platform: found whatever the case of their names,
+// read and written in large blocks, and created under a temporary name
+// that replaces the file of their own name only when they are closed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/path_names.h"
+#include "platform/posix_paths.h"
+#include "platform/posix_platform.h"
+#include "platform/posix_restore.h"
+
+namespace mondlst::posix {
+
+namespace {
+
+// The error of a system call, as the platform reports it.
+FileError errorOf(int error) {
+  bool missing = error == ENOENT || error == ENOTDIR;
+  return {missing ? FileError::Kind::notFound : FileError::Kind::other, strerror(error)};
+}
+
+bool fail(FileError* err, int error) {
+  *err = errorOf(error);
+  return false;
+}
+
+}  // namespace
+
+bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, EILSEQ);
+  if (name.empty()) return fail(err, ENOENT);
+  std::string resolved;
+  if (int error = walk(*path, path->components.size(), &resolved)) return fail(err, error);
+  int fd = open(resolved.empty() ? "." : resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(err, errno);
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (path->endsInSeparator) {
+    error = ENOTDIR;
+  }
+  if (error != 0) {
+    close(fd);
+    return fail(err, error);
+  }
+  forgetRecentFile();
+  files_[fd] = OpenFile{};
+  *handle = fd;
+  return true;
+}
+
+std::string PosixPlatform::tempNameBeside(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = dir + "." + base + ".";
+  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random_() % (sizeof kLetters - 1)]);
+  return name;
+}
+
+bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, EILSEQ);
+  if (name.empty()) return fail(err, ENOENT);
+  const std::vector<std::string>& parts = path->components;
+  if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
+    return fail(err, EISDIR);
+  }
+  std::string dir;
+  if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
+  // An existing file of the name in another case is the one replaced; a new
+  // one is spelled as given.
+  std::string found;
+  std::string target;
+  if (int error = lookUp(dir, parts.back(), &found); error == 0) {
+    target = joinPath(dir, found);
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(err, EISDIR);
+  } else if (error == ENOENT) {
+    target = joinPath(dir, parts.back());
+  } else {
+    return fail(err, error);
+  }
+  // An earlier create of the same file that was never closed is given up.
+  for (auto it = files_.begin(); it != files_.end();) {
+    if (it->second.created && it->second.target == target) {
+      discardCreated(it->second);
+      close(it->first);
+      forgetRecentFile();
+      it = files_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  OpenFile file;
+  file.created = true;
+  file.target = target;
+  file.pending.resize(kWriteBlockSize);
+  int fd = -1;
+  {
+    SignalsHeld held;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      file.tempName = tempNameBeside(target);
+      // 0644 as for any new file, less what the umask takes away.
+      fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(err, errno);
+    file.slot = claimTempSlot(file.tempName);
+    if (file.slot < 0) {
+      unlink(file.tempName.c_str());
+      close(fd);
+      return fail(err, EMFILE);
+    }
+  }
+  forgetRecentFile();
+  files_[fd] = std::move(file);
+  *handle = fd;
+  return true;
+}
+
+void PosixPlatform::discardCreated(OpenFile& file) {
+  SignalsHeld held;
+  if (file.slot >= 0) unlink(file.tempName.c_str());
+  releaseTempSlot(file.slot);
+  file.slot = -1;
+}
+
+long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
+  // The program's usual read, as a copy of known size, with nothing else to
+  // set up: it comes once for every 128 bytes of a file. Only a file opened
+  // for reading ever holds bytes in its block.
+  if (OpenFile* file = recentRead_.file;
+      handle == recentRead_.handle && file != nullptr && count == kProgramBlock &&
+      file->blockEnd - file->blockStart >= kProgramBlock) {
+    std::memcpy(buffer, file->block.data() + file->blockStart, kProgramBlock);
+    file->blockStart += kProgramBlock;
+    return kProgramBlock;
+  }
+  return readBlocks(handle, buffer, count, err);
+}
+
+PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileError* err) {
+  OpenFile* found = findFile(handle, recentRead_);
+  if (found == nullptr || found->created) {
+    fail(err, EBADF);
+    return nullptr;
+  }
+  return found;
+}
+
+long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, FileError* err) {
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
+  OpenFile& file = *found;
+  // The whole count is served unless the file ends: the caller takes a
+  // short read for the end of the file.
+  size_t given = 0;
+  while (given < count) {
+    if (file.blockStart == file.blockEnd) {
+      file.block.resize(kReadBlockSize);
+      long n = readWhole(handle, file.block.data(), file.block.size(), err);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      file.blockStart = 0;
+      file.blockEnd = static_cast<size_t>(n);
+    }
+    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
+    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
+    file.blockStart += take;
+    given += take;
+  }
+  return static_cast<long>(given);
+}
+
+long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
+  // A read is repeated until the count is met or the file ends, so that
+  // what is given is always whole blocks of the program's size, whatever a
+  // pipe gives at a time.
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = read(handle, into + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail(err, errno);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
+  OpenFile& file = *found;
+  file.peekedInto = into;
+  file.peekedHeld = file.blockStart < file.blockEnd;
+  if (file.peekedHeld) {
+    // Bytes read before, and not yet taken, come first.
+    file.peeked = std::min(count, file.blockEnd - file.blockStart);
+    std::memcpy(into, file.block.data() + file.blockStart, file.peeked);
+    return static_cast<long>(file.peeked);
+  }
+  // Read where the reader wants them, with no copy of the program's own.
+  long n = readWhole(handle, into, count, err);
+  file.peeked = n < 0 ? 0 : static_cast<size_t>(n);
+  return n;
+}
+
+void PosixPlatform::takeFile(FileHandle handle, size_t count) {
+  FileError ignored;
+  OpenFile* found = openForReading(handle, &ignored);
+  if (found == nullptr) return;
+  OpenFile& file = *found;
+  count = std::min(count, file.peeked);
+  if (file.peekedHeld) {
+    file.blockStart += count;
+  } else if (count < file.peeked) {
+    // What was read into the reader's room and not taken is kept, to be
+    // given again.
+    size_t rest = file.peeked - count;
+    file.block.resize(std::max(file.block.size(), rest));
+    std::memcpy(file.block.data(), file.peekedInto + count, rest);
+    file.blockStart = 0;
+    file.blockEnd = rest;
+  }
+  file.peeked = 0;
+}
+
+bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
+                              FileError* err) {
+  // As for reading: the program's usual write, while it fills the pending
+  // bytes, is a copy of known size.
+  if (OpenFile* file = recentWrite_.file;
+      handle == recentWrite_.handle && file != nullptr && file->created &&
+      count == kProgramBlock && file->pendingCount + kProgramBlock < kWriteBlockSize && file->failure.kind == FileError::Kind::none) {
+    std::memcpy(file->pending.data() + file->pendingCount, buffer, kProgramBlock);
+    file->pendingCount += kProgramBlock;
+    return true;
+  }
+  return writeBlocks(handle, buffer, count, err);
+}
+
+bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t count,
+                                FileError* err) {
+  OpenFile* found = findFile(handle, recentWrite_);
+  if (found == nullptr || !found->created) return fail(err, EBADF);
+  OpenFile& file = *found;
+  if (file.failure.kind != FileError::Kind::none) {
+    *err = file.failure;
+    return false;
+  }
+  // The program writes small blocks; the system gets large ones.
+  for (;;) {
+    size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
+    std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
+    file.pendingCount += take;
+    buffer += take;
+    count -= take;
+    if (file.pendingCount < kWriteBlockSize) return true;
+    if (!writePending(handle, file, err)) return false;
+  }
+}
+
+bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
+  file.failure = errorOf(error);
+  // What was written is of no use now, and may fill the disk.
+  discardCreated(file);
+  *err = file.failure;
+  return false;
+}
+
+bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, FileError* err) {
+  size_t count = file.pendingCount;
+  file.pendingCount = 0;
+  if (int failed = writeAll(handle, file.pending.data(), count)) return failWrite(file, failed, err);
+  return true;
+}
+
+bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return fail(err, EBADF);
+  OpenFile file = std::move(it->second);
+  forgetRecentFile();
+  files_.erase(it);
+  if (!file.created) {
+    if (close(handle) != 0) return fail(err, errno);
+    return true;
+  }
+  int error = 0;
+  if (file.failure.kind == FileError::Kind::none && file.pendingCount > 0) {
+    FileError ignored;
+    writePending(handle, file, &ignored);
+  }
+  if (file.failure.kind != FileError::Kind::none) {
+    close(handle);
+    *err = file.failure;
+    return false;
+  }
+  if (close(handle) != 0) error = errno;
+  SignalsHeld held;
+  if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
+  if (error != 0) unlink(file.tempName.c_str());
+  releaseTempSlot(file.slot);
+  if (error != 0) return fail(err, error);
+  return true;
+}
+
+}  // namespace mondlst::posix

@@ -1,0 +1,23 @@
+// Finding names in the file tree whatever the case of their ASCII letters,
+// as the program's names expect of the file system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/path_names.h"
+
+namespace mondlst::posix {
+
+/// `dir` and `name` joined by "/" ("" for the current directory).
+std::string joinPath(const std::string& dir, const std::string& name);
+
+/// Finds `name` in `dir` ("" for the current directory) whatever the case of
+/// its ASCII letters. Returns 0 and the entry's own spelling, or an errno.
+int lookUp(const std::string& dir, const std::string& name, std::string* found);
+
+/// Walks the first `count` components of `path`; returns 0 and the path as
+/// the file tree spells it, or an errno.
+int walk(const paths::PathName& path, size_t count, std::string* resolved);
+
+}  // namespace mondlst::posix

@@ -1,0 +1,129 @@
+// The platform over POSIX, as its files share it: the console and keys in
+// posix_platform.cc, the files in posix_files.cc.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/terminal_encoding.h"
+
+namespace mondlst::posix {
+
+// Output is written when this much is held, and before every wait for keys.
+constexpr size_t kOutputFlushSize = 64 * 1024;
+// Files are read in blocks of this size, however little the program asks.
+constexpr size_t kReadBlockSize = 64 * 1024;
+// Created files are written in blocks of this size, and the rest at closing:
+// each write costs the file system something besides its bytes, and a 31 MB
+// list took 3 to 4 ms less of the processor in blocks of 512 KB than of
+// 64 KB.
+constexpr size_t kWriteBlockSize = 512 * 1024;
+// The size of the program's reads and writes, which go the shortest way.
+constexpr size_t kProgramBlock = 128;
+
+class PosixPlatform : public Platform {
+ public:
+  explicit PosixPlatform(bool takeTerminal);
+  ~PosixPlatform() override;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  void fastConsoleOutput(std::string_view bytes) override;
+  void directConsoleOutput(std::string_view bytes) override;
+  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
+  std::optional<uint8_t> directConsoleInput() override;
+  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
+  void takeFile(FileHandle handle, size_t count) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count,
+                 FileError* err) override;
+  bool closeFile(FileHandle handle, FileError* err) override;
+  [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+
+ private:
+  struct OpenFile {
+    bool created = false;
+    // Reading: a block of the file and the part of it not yet handed out,
+    // and the last peek, whose bytes may be in the block or in the
+    // reader's own room.
+    std::vector<char> block;
+    size_t blockStart = 0, blockEnd = 0;
+    const char* peekedInto = nullptr;
+    size_t peeked = 0;
+    bool peekedHeld = false;
+    // Created: where it goes on closing, and where it is until then.
+    std::string target;
+    std::string tempName;
+    int slot = -1;
+    FileError failure;  // a write failed: the file is discarded
+    // Written blocks not yet handed to the system: the first pendingCount
+    // bytes of pending.
+    std::vector<char> pending;
+    size_t pendingCount = 0;
+  };
+
+  void flushOutput();
+  bool pumpKeys(bool wait);
+  void readKeys();
+  void passTime();
+  void collectKeys();
+  void endInput();
+  void dropSkippedLineFeed();
+  void discardCreated(OpenFile& file);
+  void releaseFiles();
+  [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
+                                    FileError* err);
+  long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
+  OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
+  [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
+                                     FileError* err);
+  bool writePending(FileHandle handle, OpenFile& file, FileError* err);
+  bool failWrite(OpenFile& file, int error, FileError* err);
+  std::string tempNameBeside(const std::string& target);
+
+  TerminalEncoding encoding_;
+  bool terminal_ = false;
+  Display display_;
+  std::string output_;
+  KeyDecoder decoder_;
+  std::deque<KeyEvent> keys_;
+  size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
+  std::chrono::steady_clock::time_point timeMark_;
+  bool inputEnded_ = false;
+  bool skipLineFeed_ = false;
+  std::string lastLine_;
+  std::map<FileHandle, OpenFile> files_;
+  // The files of the last read and of the last write: the program moves a
+  // file in small blocks, mostly one being read while one is written, so
+  // the look-up is mostly one of these.
+  struct Recent {
+    FileHandle handle = -1;
+    OpenFile* file = nullptr;
+  };
+  Recent recentRead_, recentWrite_;
+  OpenFile* findFile(FileHandle handle, Recent& recent) {
+    if (handle == recent.handle && recent.file != nullptr) return recent.file;
+    auto it = files_.find(handle);
+    if (it == files_.end()) return nullptr;
+    recent = {handle, &it->second};
+    return recent.file;
+  }
+  void forgetRecentFile() { recentRead_ = recentWrite_ = Recent{}; }
+  std::minstd_rand random_;
+};
+
+}  // namespace mondlst::posix

@@ -1,0 +1,238 @@
+// The restoring of what the program changes, on every way out.
+#include "platform/posix_restore.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace mondlst::posix {
+
+namespace {
+
+// What the signal handlers see. Plain static storage, written before it is
+// published, so that a handler needs no lock and no allocation.
+
+// The undo steps, in the order in which the settings were changed.
+enum Step : sig_atomic_t { kSignalActions = 1, kTerminalMode = 2 };
+constexpr sig_atomic_t kMostSteps = 4;
+volatile sig_atomic_t g_steps[kMostSteps];
+volatile sig_atomic_t g_stepCount = 0;
+
+termios g_savedTerminal;  // as the terminal was before anything changed
+termios g_rawTerminal;
+
+volatile sig_atomic_t g_outputIsTerminal = 0;
+// The cursor was left mid-line by the output written so far.
+volatile sig_atomic_t g_midLine = 0;
+
+// The signals that end the process by default, and the ones of a fault.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+                                  SIGTRAP, SIGSYS};
+struct sigaction g_previousActions[NSIG];
+volatile sig_atomic_t g_installed[NSIG];
+volatile sig_atomic_t g_handleSuspend = 0;
+
+// The temporary files of created files not yet closed, by name.
+constexpr size_t kMostUnclosed = 64;
+std::atomic<char*> g_tempNames[kMostUnclosed];
+static_assert(std::atomic<char*>::is_always_lock_free);
+
+void pushStep(Step step) {
+  if (g_stepCount >= kMostSteps) return;
+  g_steps[g_stepCount] = step;
+  g_stepCount = g_stepCount + 1;
+}
+
+void restoreSignalActions() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (g_installed[sig]) {
+      sigaction(sig, &g_previousActions[sig], nullptr);
+      g_installed[sig] = 0;
+    }
+  }
+}
+
+// Undoes every recorded change, the latest first. Safe in a signal handler.
+void undoSteps() {
+  while (g_stepCount > 0) {
+    sig_atomic_t i = g_stepCount - 1;
+    Step step = static_cast<Step>(g_steps[i]);
+    g_stepCount = i;
+    switch (step) {
+      case kTerminalMode:
+        // TCSAFLUSH drops the keys typed at the last screen, which would
+        // otherwise land in the shell.
+        tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+        break;
+      case kSignalActions:
+        restoreSignalActions();
+        break;
+    }
+  }
+}
+
+void installSignalActions();
+void enterRawMode();
+
+void handleSignal(int sig, siginfo_t* info, void*) {
+  int savedErrno = errno;
+  if (sig == SIGTSTP) {
+    // Stop with the terminal as the shell left it; on SIGCONT the stop ends
+    // here and the terminal is taken again.
+    undoSteps();
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigset_t before;
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, &before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    installSignalActions();
+    enterRawMode();
+    errno = savedErrno;
+    return;
+  }
+  leaveTerminal();
+  unlinkTempFiles();
+  // The previous action (the default one) is back. A fault of the program
+  // itself recurs on return and meets it there, with its own siginfo;
+  // anything else is raised again, to arrive once the handler returns.
+  bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) &&
+               info != nullptr && info->si_code > 0;
+  if (!fault) raise(sig);
+  errno = savedErrno;
+}
+
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+void installOne(int sig) {
+  struct sigaction previous;
+  if (sigaction(sig, nullptr, &previous) != 0) return;
+  // A signal ignored by whoever started us (nohup, a background job)
+  // stays ignored.
+  if (previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_sigaction = handleSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  action.sa_mask = handledSignals();
+  g_previousActions[sig] = previous;
+  g_installed[sig] = 1;
+  sigaction(sig, &action, nullptr);
+}
+
+void installSignalActions() {
+  pushStep(kSignalActions);
+  for (int sig : kEndingSignals) installOne(sig);
+  if (g_handleSuspend) installOne(SIGTSTP);
+}
+
+void enterRawMode() {
+  pushStep(kTerminalMode);
+  tcsetattr(kInput, TCSADRAIN, &g_rawTerminal);
+}
+
+}  // namespace
+
+// Writes all `size` bytes; returns 0, or the error number of the write that
+// failed (ENOSPC for one that stored nothing and named none). Safe in a
+// signal handler.
+int writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return n < 0 ? errno : ENOSPC;
+    }
+  }
+  return 0;
+}
+
+void leaveTerminal() {
+  if (g_outputIsTerminal && g_midLine) writeAll(kOutput, "\r\n", 2);
+  undoSteps();
+}
+
+void unlinkTempFiles() {
+  for (auto& slot : g_tempNames) {
+    if (char* name = slot.load()) unlink(name);
+  }
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t set = handledSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+int claimTempSlot(const std::string& name) {
+  for (size_t i = 0; i < kMostUnclosed; ++i) {
+    if (g_tempNames[i].load() == nullptr) {
+      g_tempNames[i].store(strdup(name.c_str()));
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void releaseTempSlot(int slot) {
+  if (slot >= 0) std::free(g_tempNames[slot].exchange(nullptr));
+}
+
+bool takeOver(bool terminal) {
+  g_outputIsTerminal = isatty(kOutput);
+  g_midLine = 0;
+  // The settings are saved once, before anything changes.
+  bool taken = terminal && isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
+  if (taken) {
+    g_rawTerminal = g_savedTerminal;
+    g_rawTerminal.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
+    g_rawTerminal.c_oflag &= ~OPOST;
+    // IEXTEN off too, so that Ctrl+V and Ctrl+O arrive as keys.
+    g_rawTerminal.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+    g_rawTerminal.c_cc[VMIN] = 1;
+    g_rawTerminal.c_cc[VTIME] = 0;
+  }
+  g_handleSuspend = taken;
+  {
+    SignalsHeld held;
+    installSignalActions();
+    if (taken) enterRawMode();
+  }
+  if (taken) {
+    termios now;
+    if (tcgetattr(kInput, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
+      int error = errno;
+      undoSteps();
+      throw std::runtime_error(std::string("cannot set up the terminal: ") + strerror(error));
+    }
+  }
+  return taken;
+}
+
+void noteMidLine(bool midLine) { g_midLine = midLine; }
+
+}  // namespace mondlst::posix
