@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
+#include "terminal/display.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/line_editor.h"
+#include "terminal/key_decoder.h"
+#include "terminal/line_editor.h"
 #include "text/sjis_codec.h"
 
 namespace {

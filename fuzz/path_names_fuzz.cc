@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/path_names.h"
+#include "terminal/path_names.h"
 #include "text/sjis_codec.h"
 
 namespace {

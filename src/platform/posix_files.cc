@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/path_names.h"
+#include "terminal/path_names.h"
 #include "platform/posix_paths.h"
 #include "platform/posix_platform.h"
 #include "platform/posix_restore.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/path_names.h"
+#include "terminal/path_names.h"
 
 namespace mondlst::posix {
 

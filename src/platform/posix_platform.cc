@@ -32,7 +32,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/line_editor.h"
+#include "terminal/line_editor.h"
 #include "platform/posix_restore.h"
 
 namespace mondlst {

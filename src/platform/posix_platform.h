@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/key_decoder.h"
+#include "terminal/display.h"
+#include "terminal/key_decoder.h"
 #include "platform/platform.h"
-#include "platform/terminal_encoding.h"
+#include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
 

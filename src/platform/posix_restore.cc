@@ -95,8 +95,8 @@ void handleSignal(int sig, siginfo_t* info, void*) {
     sigaddset(&suspend, SIGTSTP);
     sigset_t before;
     raise(SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &suspend, &before);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &suspend, &before);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     installSignalActions();
     enterRawMode();
     errno = savedErrno;

@@ -310,6 +310,17 @@ TEST(PosixTerminalTest, SettingsComeBackOnEveryWayOutAndTypedKeysAreDropped) {
       {"SIGQUIT", [](Platform&) { raise(SIGQUIT); }, killedBy(SIGQUIT)},
       {"SIGILL", [](Platform&) { raise(SIGILL); }, killedBy(SIGILL)},
       {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
+#if !defined(__SANITIZE_ADDRESS__)
+      // A real fault, on a thread of its own; the sanitizers take a fault
+      // for themselves.
+      {"a fault on a thread", [](Platform&) {
+         std::thread([] {
+           volatile int* volatile nowhere = nullptr;
+           *nowhere = 1;
+         }).join();
+       },
+       killedBy(SIGSEGV)},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.way);

@@ -277,6 +277,13 @@ TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "later");
 }
 
+// A real fault: a write through a pointer that the compiler cannot know
+// to be null.
+void writeThroughNull() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
   struct Row {
     const char* way;
@@ -290,6 +297,11 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
       {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
       {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
       {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
+#if !defined(__SANITIZE_ADDRESS__)
+      // The sanitizers take a fault for themselves.
+      {"a fault", [](Platform&) { writeThroughNull(); }, killedBy(SIGSEGV)},
+      {"a fault on a thread", [](Platform&) { std::thread(writeThroughNull).join(); }, killedBy(SIGSEGV)},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.way);

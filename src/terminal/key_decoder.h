@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal_encoding.h"
+#include "terminal/terminal_encoding.h"
 
 namespace mondlst {
 

@@ -1,4 +1,4 @@
-#include "platform/path_names.h"
+#include "terminal/path_names.h"
 
 #include "text/sjis_codec.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_encoding.h"
+#include "terminal/terminal_encoding.h"
 
 namespace mondlst {
 

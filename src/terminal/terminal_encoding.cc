@@ -1,4 +1,4 @@
-#include "platform/terminal_encoding.h"
+#include "terminal/terminal_encoding.h"
 
 #include <string>
 

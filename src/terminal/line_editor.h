@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace mondlst {
 
