@@ -277,12 +277,14 @@ TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "later");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // A real fault: a write through a pointer that the compiler cannot know
 // to be null.
 void writeThroughNull() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
+#endif
 
 TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
   struct Row {
