@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "text/sjis_codec.h"
 #include "text/failure.h"
+#include "text/limits.h"
 #include "text/line_reader.h"
 #include "text/list_writer.h"
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
       fail("the name has characters that Shift-JIS cannot hold");
       continue;
     }
-    if (name.empty() || name.size() > 127 || name.find('\0') != std::string::npos) {
+    if (name.empty() || name.size() > kLongestTypedLine || name.find('\0') != std::string::npos) {
       fail("a DATA file's name takes 1 to 127 bytes");
       continue;
     }

@@ -97,8 +97,8 @@ Text Keyboard::readLine() {
   for (;;) {
     try {
       console_.printOnConsole(kPrompt);
-      char typed[kLongestLine + 1];
-      long count = platform_.bufferedKeyboardInput(typed, kLongestLine);
+      char typed[kLongestTypedLine + 1];
+      long count = platform_.bufferedKeyboardInput(typed, kLongestTypedLine);
       if (count < 0) throw InputEnded();
       console_.setColumnCount(OutputChannel::consoleChannel, 0);
       console_.printOnConsole(kLineFeed);

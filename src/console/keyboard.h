@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "text/limits.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -25,7 +26,6 @@ const KeyNames& keyNames();
 
 class Keyboard {
  public:
-  static constexpr size_t kLongestLine = 127;
 
   Keyboard(Platform& platform, Console& console)
       : platform_(platform), console_(console) {}

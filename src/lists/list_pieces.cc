@@ -14,9 +14,9 @@ namespace {
 
 constexpr size_t kBlock = LineReader::kBlockSize;
 // What a line that goes on past a piece keeps for the next: its first
-// kLongestListLine bytes (all that a row can use) and a CR that may be the
+// kLongestLine bytes (all that a row can use) and a CR that may be the
 // first half of a CR LF.
-constexpr size_t kMostCarried = kLongestListLine + 1;
+constexpr size_t kMostCarried = kLongestLine + 1;
 
 // The position after the last line end in [0, size) that is known to be
 // one, or 0: an LF, or a CR whose next byte is in the piece and no LF.
@@ -74,9 +74,9 @@ class Pieces {
 
   // Keeps the start of the line that goes on past the piece: no line end is
   // in it but for a CR as its last byte, whose LF may come next. Past its
-  // first kLongestListLine bytes a line is of no use to any row.
+  // first kLongestLine bytes a line is of no use to any row.
   void carry(const char* tail, size_t size) {
-    carried_ = std::min(size, kLongestListLine);
+    carried_ = std::min(size, kLongestLine);
     std::memcpy(carry_, tail, carried_);
     if (size > carried_ && tail[size - 1] == '\r') carry_[carried_++] = '\r';
   }

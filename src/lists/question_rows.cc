@@ -203,7 +203,7 @@ class MarkedLines {
     size_t end;
     if (!firstBit(marks_.ends(), pos_, &end)) return false;
     size_t length = end - pos_ - (bytes_[end] == '\n' && end > pos_ && bytes_[end - 1] == '\r');
-    *line = std::string_view(bytes_ + pos_, std::min(length, kLongestListLine));
+    *line = std::string_view(bytes_ + pos_, std::min(length, kLongestLine));
     pos_ = end + 1;
     return true;
   }

@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "text/limits.h"
 #include "text/text.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
 
-/// A line of a DATA file is given as its first kLongestListLine bytes at most.
-inline constexpr size_t kLongestListLine = 127;
 /// The room a piece must have past its bytes: a line, a field or a row is
 /// taken as one copy of fixed size, read past its end.
 inline constexpr size_t kPieceSlack = 256;

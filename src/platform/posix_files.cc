@@ -142,11 +142,11 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, File
   // set up: it comes once for every 128 bytes of a file. Only a file opened
   // for reading ever holds bytes in its block.
   if (OpenFile* file = recentRead_.file;
-      handle == recentRead_.handle && file != nullptr && count == kProgramBlock &&
-      file->blockEnd - file->blockStart >= kProgramBlock) {
-    std::memcpy(buffer, file->block.data() + file->blockStart, kProgramBlock);
-    file->blockStart += kProgramBlock;
-    return kProgramBlock;
+      handle == recentRead_.handle && file != nullptr && count == kFileBlock &&
+      file->blockEnd - file->blockStart >= kFileBlock) {
+    std::memcpy(buffer, file->block.data() + file->blockStart, kFileBlock);
+    file->blockStart += kFileBlock;
+    return kFileBlock;
   }
   return readBlocks(handle, buffer, count, err);
 }
@@ -246,9 +246,9 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
   // bytes, is a copy of known size.
   if (OpenFile* file = recentWrite_.file;
       handle == recentWrite_.handle && file != nullptr && file->created &&
-      count == kProgramBlock && file->pendingCount + kProgramBlock < kWriteBlockSize && file->failure.kind == FileError::Kind::none) {
-    std::memcpy(file->pending.data() + file->pendingCount, buffer, kProgramBlock);
-    file->pendingCount += kProgramBlock;
+      count == kFileBlock && file->pendingCount + kFileBlock < kWriteBlockSize && file->failure.kind == FileError::Kind::none) {
+    std::memcpy(file->pending.data() + file->pendingCount, buffer, kFileBlock);
+    file->pendingCount += kFileBlock;
     return true;
   }
   return writeBlocks(handle, buffer, count, err);

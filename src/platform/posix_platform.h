@@ -29,8 +29,8 @@ constexpr size_t kReadBlockSize = 64 * 1024;
 // list took 3 to 4 ms less of the processor in blocks of 512 KB than of
 // 64 KB.
 constexpr size_t kWriteBlockSize = 512 * 1024;
-// The size of the program's reads and writes, which go the shortest way.
-constexpr size_t kProgramBlock = 128;
+// The program's reads and writes are of kFileBlock bytes, and go the
+// shortest way.
 
 class PosixPlatform : public Platform {
  public:

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace mondlst {
 
 /// One bit a byte of the block, bit i of word i / 64 for byte i.
@@ -15,7 +17,7 @@ struct BlockMarks {
   uint64_t ends[2];
 };
 
-constexpr size_t kMarkedBlockSize = 128;
+inline constexpr size_t kMarkedBlockSize = Platform::kFileBlock;
 
 /// Marks all 128 bytes of `block`. The byte before the block counts as no CR
 /// and the one after it as no LF.

@@ -8,8 +8,6 @@
 
 namespace mondlst {
 
-static_assert(LineReader::kBlockSize == kMarkedBlockSize);
-
 void LineReader::open(const Text& name) {
   std::string folded = normaliseFileName(name);
   close();

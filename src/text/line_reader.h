@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "text/block_marks.h"
 #include "text/failure.h"
+#include "text/limits.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -18,9 +19,9 @@ namespace mondlst {
 class LineReader {
  public:
   static constexpr size_t kBlockSize = Platform::kFileBlock;
-  /// A longer line is delivered as its first kLongestLine bytes; the rest of
-  /// it is skipped, so that the lines after it keep their numbers.
-  static constexpr size_t kLongestLine = 127;
+  // A longer line than kLongestLine is delivered as its first kLongestLine
+  // bytes; the rest of it is skipped, so that the lines after it keep their
+  // numbers.
 
   LineReader(Platform& platform, EndOfDataHandler& endOfData)
       : platform_(platform), endOfData_(endOfData) {}

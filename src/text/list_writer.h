@@ -15,7 +15,7 @@ namespace mondlst {
 
 class ListWriter {
  public:
-  static constexpr size_t kBlockSize = 128;
+  static constexpr size_t kBlockSize = Platform::kFileBlock;
 
   explicit ListWriter(Platform& platform) : platform_(platform) {}
 
