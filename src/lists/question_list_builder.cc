@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "lists/list_pieces.h"
-#include "text/sjis_codec.h"
+#include "terminal/path_names.h"
 #include "text/failure.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"
@@ -14,21 +14,7 @@ namespace mondlst {
 Text listBaseName(const Text& dataFileName) {
   static const Text kCsv = Text::constant("csv");
   static const Text kDotCsv = Text::constant(".csv");
-  std::string_view name = dataFileName.view();
-  size_t start = 0;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    start = 2;
-  }
-  for (size_t i = start; i < name.size(); ++i) {
-    auto b = static_cast<uint8_t>(name[i]);
-    if (sjis::isLeadByte(b)) {
-      ++i;  // its second byte may be 0x5C, which is no separator there
-    } else if (b == '\\' || b == '/') {
-      start = i + 1;
-    }
-  }
-  std::string_view last = name.substr(start);
+  std::string_view last = paths::lastComponent(dataFileName.view());
   size_t dot = last.find('.');
   Text component = Text::make(last.substr(0, dot == std::string_view::npos ? last.size() : dot + 1));
   return join(component, dot == std::string_view::npos ? kDotCsv : kCsv);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "terminal/path_names.h"
+
 namespace mondlst {
 
 bool ScriptedPlatform::keyboardStatus(bool wait) {
@@ -32,16 +34,7 @@ long ScriptedPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   return static_cast<long>(count);
 }
 
-std::string ScriptedPlatform::keyOf(std::string_view name) {
-  std::string key(name);
-  uint8_t before = 0;
-  for (char& c : key) {
-    auto b = static_cast<uint8_t>(c);
-    if (before < 0x80 && b >= 'a' && b <= 'z') c = static_cast<char>(b - 0x20);
-    before = b;
-  }
-  return key;
-}
+std::string ScriptedPlatform::keyOf(std::string_view name) { return paths::foldName(name); }
 
 bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
                                 FileError* err) {

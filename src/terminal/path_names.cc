@@ -12,12 +12,41 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The length of the name's drive prefix "X:", or 0.
+size_t drivePrefix(std::string_view name) {
+  return name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':' ? 2 : 0;
+}
+
 }  // namespace
+
+std::string foldName(std::string_view name) {
+  std::string folded(name);
+  uint8_t before = 0;
+  for (char& c : folded) {
+    auto b = static_cast<uint8_t>(c);
+    if (before < 0x80 && b >= 'a' && b <= 'z') c = static_cast<char>(b - 0x20);
+    before = b;
+  }
+  return folded;
+}
+
+std::string_view lastComponent(std::string_view name) {
+  size_t start = drivePrefix(name);
+  for (size_t i = start; i < name.size(); ++i) {
+    auto b = static_cast<uint8_t>(name[i]);
+    if (sjis::isLeadByte(b)) {
+      ++i;  // its second byte may be 0x5C, which is no separator there
+    } else if (isSeparator(name[i])) {
+      start = i + 1;
+    }
+  }
+  return name.substr(start);
+}
 
 std::optional<PathName> splitName(std::string_view name) {
   PathName path;
-  if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
-    name.remove_prefix(2);
+  if (size_t drive = drivePrefix(name)) {
+    name.remove_prefix(drive);
     // "X:NAME" is relative to the current directory of drive X, which is
     // ours.
     path.fromRoot = !name.empty() && isSeparator(name[0]);

@@ -25,6 +25,16 @@ struct PathName {
   bool endsInSeparator = false;
 };
 
+/// A name as it reaches the file system: ASCII lower-case letters folded to
+/// upper case, except a byte right after a byte of 0x80 or above (the second
+/// byte of a double-byte character, or the byte after a half-width kana).
+std::string foldName(std::string_view sjisName);
+
+/// The file's own name in a Shift-JIS name: what follows its drive prefix
+/// ("X:") and its last separator ("\" or "/", never the second byte of a
+/// double-byte character).
+std::string_view lastComponent(std::string_view sjisName);
+
 /// Splits a Shift-JIS name into UTF-8 components. A 0x5C that is the second
 /// byte of a double-byte character belongs to it and separates nothing.
 /// "X:" without a separator after it stays in the current directory. Returns
