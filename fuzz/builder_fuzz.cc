@@ -106,6 +106,28 @@ void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
 }
 
+// The lines as the line reader gives them one by one, for the index and the
+// list viewer: the same account of lines, a read of a block at a time.
+void checkLineByLine(const std::string& bytes) {
+  textSpace().releaseAll();
+  ScriptedPlatform platform;
+  platform.files["A.DAT"] = bytes;
+  EndOfDataHandler endOfData;
+  LineReader reader(platform, endOfData);
+  reader.open(Text::constant("A.DAT"));
+  std::vector<std::string> lines;
+  for (;;) {
+    endOfData.arm();
+    std::string_view line;
+    if (!reader.nextLineView(&line)) break;
+    lines.emplace_back(line);
+  }
+  check(lines == linesOf(bytes));
+  check(!reader.isOpen());
+  size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
+  check(platform.readSizes.size() == dataEnd / 128 + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkBuild(bytes, 1 << 20, 1 << 20);
   checkBuild(bytes, 128, 128);
   checkBuild(bytes, 256, 384);
+  checkLineByLine(bytes);
   return 0;
 }

@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "text/limits.h"
+#include "text/line_marks.h"
 #include "text/text.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
-
-/// The room a piece must have past its bytes: a line, a field or a row is
-/// taken as one copy of fixed size, read past its end.
-inline constexpr size_t kPieceSlack = 256;
 
 /// How far past its start a line of a piece is read: its bytes are taken in
 /// one copy of this size, whatever their number.
@@ -157,44 +154,6 @@ class RowMaker {
   void addRow(int32_t number, Rows& rows);
 
   RisingNumberFormatter numbers_;
-};
-
-/// A way of marking the words of a piece (see PieceMarks): marks `words`
-/// words of 64 bytes, readable for two bytes past them, and counts the line
-/// ends before each word.
-using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
-                           int32_t* before);
-/// The ways this processor can run, by the instructions they use: one byte
-/// at a time first, and last the one that PieceMarks uses.
-std::vector<MarkWords> markingWays();
-
-/// Where the lines of a piece end, found for the whole piece at once, one
-/// bit a byte (bit i of word i / 64): the last byte of each line end (the
-/// LF of a CR LF), and among those the ends after which a line starts whose
-/// second byte is "#", the only lines that may be markers.
-class PieceMarks {
- public:
-  /// Marks a piece, whose byte at `size` must be a CR that is not the
-  /// piece's, with kPieceSlack bytes readable past it, and returns how many
-  /// lines end in it. A last line without its line end is no line.
-  int32_t mark(const char* bytes, size_t size);
-  /// Makes room for the marks of a piece of `size` bytes before it comes.
-  void reserve(size_t size);
-
-  const uint64_t* ends() const { return ends_.get(); }
-  const uint64_t* stops() const { return stops_.get(); }
-  size_t words() const { return words_; }
-  /// The lines that end before `position`, and in the whole piece.
-  int32_t linesBefore(size_t position) const;
-  int32_t lines() const { return lines_; }
-
- private:
-  std::unique_ptr<uint64_t[]> ends_;
-  std::unique_ptr<uint64_t[]> stops_;
-  std::unique_ptr<int32_t[]> before_;  // the lines that end before each word
-  size_t room_ = 0;
-  size_t words_ = 0;
-  int32_t lines_ = 0;
 };
 
 /// Makes the rows of the lines of a marked piece, which follow `before`

@@ -1,0 +1,169 @@
+// Where the lines of a piece of a text file end, found for the whole piece at
+// once, and the lines taken from those marks: the one account of the rules
+// of lines that every reader of text files follows. A line ends at an LF, at
+// a CR, or at a CR LF (whose LF is the mark); only its first kLongestLine
+// bytes are given; a last line without its line end is no line.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "text/limits.h"
+
+namespace mondlst {
+
+/// The room a piece must have past its bytes: a line, a field or a row is
+/// taken as one copy of fixed size, read past its end.
+inline constexpr size_t kPieceSlack = 256;
+
+/// The bits set in `x`. Without a popcount instruction in the baseline
+/// instruction set the library's count is a call; this is a handful of
+/// instructions.
+inline int bitCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+/// A way of marking the words of a piece (see PieceMarks): marks `words`
+/// words of 64 bytes, readable for two bytes past them, and counts the line
+/// ends before each word.
+using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
+                           int32_t* before);
+/// The ways this processor can run, by the instructions they use: one byte
+/// at a time first, and last the one that PieceMarks uses.
+std::vector<MarkWords> markingWays();
+
+/// Where the lines of a piece end, found for the whole piece at once, one
+/// bit a byte (bit i of word i / 64): the last byte of each line end (the
+/// LF of a CR LF), and among those the ends after which a line starts whose
+/// second byte is "#", the only lines that may be markers.
+class PieceMarks {
+ public:
+  /// Marks a piece, whose byte at `size` must be a CR that is not the
+  /// piece's, with kPieceSlack bytes readable past it, and returns how many
+  /// lines end in it. A last line without its line end is no line.
+  int32_t mark(const char* bytes, size_t size);
+  /// Makes room for the marks of a piece of `size` bytes before it comes.
+  void reserve(size_t size);
+
+  const uint64_t* ends() const { return ends_.get(); }
+  const uint64_t* stops() const { return stops_.get(); }
+  size_t words() const { return words_; }
+  /// The lines that end before `position`, and in the whole piece.
+  int32_t linesBefore(size_t position) const {
+    size_t w = position / 64;
+    return before_[w] + bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
+  }
+  int32_t lines() const { return lines_; }
+
+ private:
+  std::unique_ptr<uint64_t[]> ends_;
+  std::unique_ptr<uint64_t[]> stops_;
+  std::unique_ptr<int32_t[]> before_;  // the lines that end before each word
+  size_t room_ = 0;
+  size_t words_ = 0;
+  int32_t lines_ = 0;
+};
+
+/// The lines of a marked piece, from its start, each as its first
+/// kLongestLine bytes at most.
+class MarkedLines {
+ public:
+  MarkedLines(const char* bytes, const PieceMarks& marks) : bytes_(bytes), marks_(marks) {}
+  /// The lines of a piece cut by LinePieces.
+  explicit MarkedLines(const class LinePieces& pieces);
+
+  /// Sets `*line` to the line that starts at position(); false when no
+  /// line end follows.
+  bool take(std::string_view* line) {
+    size_t end;
+    if (!firstBit(marks_.ends(), pos_, &end)) return false;
+    size_t length = end - pos_ - (bytes_[end] == '\n' && end > pos_ && bytes_[end - 1] == '\r');
+    *line = std::string_view(bytes_ + pos_, std::min(length, kLongestLine));
+    pos_ = end + 1;
+    return true;
+  }
+  /// Passes the lines before the next one that may be a marker (whose
+  /// second byte is "#"), or all the rest.
+  void passPlainLines() {
+    if (bytes_[pos_ + 1] == '#') return;
+    size_t stop;
+    pos_ = firstBit(marks_.stops(), pos_, &stop) ? stop + 1 : marks_.words() * 64;
+  }
+  size_t position() const { return pos_; }
+
+ private:
+  // The first bit set at `from` or after it. The usual one is in the word
+  // of `from` or the next (past the last word is one of no bits), and
+  // which of the two follows no pattern, so it is chosen without a branch.
+  bool firstBit(const uint64_t* words, size_t from, size_t* at) const {
+    size_t w = from / 64;
+    if (w >= marks_.words()) return false;
+    uint64_t here = words[w] & (~uint64_t{0} << (from % 64));
+    uint64_t next = words[w + 1];
+    if ((here | next) == 0) [[unlikely]] {
+      for (w += 2; w < marks_.words(); ++w) {
+        if (words[w] != 0) {
+          *at = w * 64 + static_cast<size_t>(std::countr_zero(words[w]));
+          return true;
+        }
+      }
+      return false;
+    }
+    bool inNext = here == 0;
+    *at = (w + inNext) * 64 + static_cast<size_t>(std::countr_zero(inNext ? next : here));
+    return true;
+  }
+
+  const char* bytes_;
+  const PieceMarks& marks_;
+  size_t pos_ = 0;
+};
+
+/// A text file cut into pieces of whole lines as its blocks come: the bytes
+/// read go at room(), and cut() closes the piece at its last line start and
+/// marks it, keeping the line that goes on for the next piece, which next()
+/// starts.
+class LinePieces {
+ public:
+  /// Room for `most` bytes at a time.
+  explicit LinePieces(size_t most);
+  LinePieces(const LinePieces&) = delete;
+  LinePieces& operator=(const LinePieces&) = delete;
+
+  /// Where the next bytes go, after the line carried: `most` bytes of room.
+  char* room() { return bytes_.get() + carried_; }
+  /// Closes the piece after `count` bytes put at room(); `ended` when the
+  /// data ended there, so that a line without its line end is no line.
+  void cut(size_t count, bool ended);
+  /// The piece's lines, all of which end in it, and their marks.
+  const char* bytes() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  const PieceMarks& marks() const { return marks_; }
+  /// Starts the next piece with the line carried.
+  void next();
+  /// Forgets the line carried, for a new file.
+  void clear() { carried_ = 0; }
+
+ private:
+  // What a line that goes on past a piece keeps for the next: its first
+  // kLongestLine bytes (all that is ever given of it) and a CR that may be
+  // the first half of a CR LF.
+  static constexpr size_t kMostCarried = kLongestLine + 1;
+  void carry(const char* tail, size_t size);
+
+  std::unique_ptr<char[]> bytes_;  // the carried line, the piece, the slack
+  size_t size_ = 0;
+  char carry_[kMostCarried] = {};
+  size_t carried_ = 0;
+  PieceMarks marks_;
+};
+
+}  // namespace mondlst
