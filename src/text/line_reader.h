@@ -61,7 +61,7 @@ class LineReader {
   bool isOpen() const { return open_; }
 
  private:
-  [[noreturn, gnu::noinline, gnu::cold]] void failRead();
+  [[noreturn]] void failRead();
   bool endOfData();
 
   Platform& platform_;

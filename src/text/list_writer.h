@@ -59,7 +59,7 @@ class ListWriter {
   void writeAcrossBlocks(std::string_view bytes);
   void writeFullBlock();  // the first block of block_, keeping what follows it
   void writeBlock(const char* bytes, size_t count);
-  [[noreturn, gnu::noinline, gnu::cold]] void failWrite();
+  [[noreturn]] void failWrite();
 
   Platform& platform_;
   FileHandle handle_ = -1;
