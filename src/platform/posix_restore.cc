@@ -34,10 +34,10 @@ volatile sig_atomic_t g_outputIsTerminal = 0;
 volatile sig_atomic_t g_midLine = 0;
 
 // The signals that end the process by default, and the ones of a fault.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
-                                  SIGTRAP, SIGSYS};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
+                                  SIGSYS};
 struct sigaction g_previousActions[NSIG];
 volatile sig_atomic_t g_installed[NSIG];
 volatile sig_atomic_t g_handleSuspend = 0;
@@ -140,6 +140,11 @@ void installSignalActions() {
   pushStep(kSignalActions);
   for (int sig : kEndingSignals) installOne(sig);
   if (g_handleSuspend) installOne(SIGTSTP);
+  // A write past the file size limit fails with EFBIG, as a full disk fails,
+  // instead of ending the process (and the lists still to be made).
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  if (sigaction(SIGXFSZ, &ignore, &g_previousActions[SIGXFSZ]) == 0) g_installed[SIGXFSZ] = 1;
 }
 
 void enterRawMode() {

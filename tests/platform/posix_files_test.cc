@@ -379,7 +379,7 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
   for (size_t blocks : {2u, 1000u}) {
     SCOPED_TRACE(blocks);
     ChildEnd end = runInChild([&] {
-      signal(SIGXFSZ, SIG_IGN);
+      // The platform ignores SIGXFSZ itself, so that the write fails.
       rlimit limit{1000, 1000};
       setrlimit(RLIMIT_FSIZE, &limit);
       std::unique_ptr<Platform> p = Platform::create();
