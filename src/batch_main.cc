@@ -1,5 +1,6 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 // Each list is the one the interactive program writes for the same name.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -124,6 +125,12 @@ int main(int argc, char** argv) {
       endOfData.disarm();
     }
   }
-  std::fflush(stdout);
+  // Names that never reached the output are a failure of the run: a script
+  // that reads them would miss lists.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say(stderr, std::string("mondlst-batch: cannot write the names of the lists: ") +
+                    std::strerror(errno));
+    status = 1;
+  }
   platform->terminate(status, {});
 }

@@ -69,6 +69,22 @@ TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
   EXPECT_TRUE(readFile(dir.path() / "temp" / "BIG.csv") == listOf("BIG.DAT", big));
 }
 
+TEST(Batch, OutputThatIsLostIsAFailure) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "a.dat", notebook(2).data);
+  for (const char* outputTo : {"/dev/full", "closed"}) {
+    SCOPED_TRACE(outputTo);
+    PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a.dat"}, dir.path(), "", outputTo);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("mondlst-batch: cannot write the names of the lists"), std::string::npos)
+        << run.errors;
+    // The list itself is written all the same.
+    EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", notebook(2)));
+  }
+}
+
 TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");

@@ -29,8 +29,11 @@ struct PipedRun {
   std::string errors;  // everything on the error stream
 };
 
+/// Runs `argv` in `workDir` with `input` on its input stream. The output
+/// stream goes to a file that `output` gets, or to `outputTo` ("closed" for
+/// none at all).
 inline PipedRun runPiped(std::vector<std::string> argv, const fs::path& workDir,
-                         const std::string& input) {
+                         const std::string& input, const std::string& outputTo = {}) {
   using namespace std::chrono_literals;
   TempDir outDir;
   const fs::path outPath = outDir.path() / "stdout";
@@ -62,12 +65,14 @@ inline PipedRun runPiped(std::vector<std::string> argv, const fs::path& workDir,
   if (pid == 0) {
     // A session of its own: no controlling terminal to take over.
     setsid();
-    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* outName = outputTo.empty() || outputTo == "closed" ? out.c_str() : outputTo.c_str();
+    int outFd = open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (chdir(dir.c_str()) != 0 || outFd < 0 || errFd < 0) _exit(126);
     dup2(in[0], 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
+    if (outputTo == "closed") close(1);
     close(in[0]);
     close(in[1]);
     execve(args[0], args.data(), envp.data());
