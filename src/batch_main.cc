@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
         reason += " (a name is taken up to its first space)";
       }
       fail(reason);
-      // A list that failed is never closed, so its earlier file stays.
+      // A list that failed is never closed, so its earlier file stays; it
+      // gives up at once what it held, so that the next lists have it.
+      writer.discard();
+      reader.close();
       endOfData.disarm();
     }
   }

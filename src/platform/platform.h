@@ -94,6 +94,11 @@ class Platform {
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
                          FileError* err) = 0;
 
+  /// Gives up a created file that is not to be closed (its making failed):
+  /// what was written goes, with everything the platform held for it, and
+  /// an earlier file of its name stays as it was. The handle is no more.
+  virtual void discardFile(FileHandle handle) = 0;
+
   /// Closes a file. For a created file this is the moment it replaces the
   /// earlier file of its name.
   virtual bool closeFile(FileHandle handle, FileError* err) = 0;

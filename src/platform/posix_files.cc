@@ -290,6 +290,15 @@ bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, FileError* e
   return true;
 }
 
+void PosixPlatform::discardFile(FileHandle handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.created) return;
+  discardCreated(it->second);
+  close(handle);
+  forgetRecentFile();
+  files_.erase(it);
+}
+
 bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
   auto it = files_.find(handle);
   if (it == files_.end()) return fail(err, EBADF);

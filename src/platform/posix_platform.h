@@ -52,6 +52,7 @@ class PosixPlatform : public Platform {
   bool writeFile(FileHandle handle, const char* buffer, size_t count,
                  FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
+  void discardFile(FileHandle handle) override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
 
  private:

@@ -126,6 +126,12 @@ bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t c
   return true;
 }
 
+void ScriptedPlatform::discardFile(FileHandle handle) {
+  Open f = open_.at(handle);
+  if (f.created) unclosed.erase(f.name);
+  open_.erase(handle);
+}
+
 bool ScriptedPlatform::closeFile(FileHandle handle, FileError* err) {
   Open f = open_.at(handle);
   if (f.created) {

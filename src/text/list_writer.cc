@@ -11,10 +11,9 @@ void ListWriter::create(const Text& name) {
   normaliseFileName(name);  // an empty name fails before the file system
   FileError err;
   FileHandle handle;
-  // An earlier file that was never closed (a failed run) is left to the
-  // platform, which discards it.
-  open_ = false;
-  held_ = 0;
+  // An earlier list that was never closed failed: it goes now, with the
+  // room it took, before another is made.
+  discard();
   // The file system finds names whatever their case, so folding would change
   // nothing but the new file's name: it gets the name that the screen shows.
   if (!platform_.createFile(name.view(), &handle, &err)) {
@@ -64,6 +63,12 @@ void ListWriter::writeBlock(const char* bytes, size_t count) {
 void ListWriter::failWrite() {
   if (!open_) writeError_.text = "no file is open";
   raiseFailure(FailureCode::F, "cannot write " + name_ + ": " + writeError_.text);
+}
+
+void ListWriter::discard() {
+  if (open_) platform_.discardFile(handle_);
+  open_ = false;
+  held_ = 0;
 }
 
 void ListWriter::close() {

@@ -52,6 +52,10 @@ class ListWriter {
   }
   /// Writes what is still held and closes the file. Raises "F".
   void close();
+  /// Gives up a list whose making failed, so that nothing of it stays and
+  /// the earlier list of its name is as it was; does nothing when no list
+  /// is open.
+  void discard();
 
   bool isOpen() const { return open_; }
 

@@ -69,6 +69,29 @@ TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
   EXPECT_TRUE(readFile(dir.path() / "temp" / "BIG.csv") == listOf("BIG.DAT", big));
 }
 
+TEST(Batch, AFailedListGivesUpWhatItHeldForTheNext) {
+  // Reading /proc/self/mem from its start fails: each of these lists is
+  // made and fails, more of them than the platform keeps unclosed at once.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "good.dat", notebook(2).data);
+  std::vector<std::string> argv = {MONDLST_BATCH_BINARY};
+  for (int i = 0; i < 70; ++i) {
+    std::string name = "m" + std::to_string(i) + ".dat";
+    fs::create_symlink("/proc/self/mem", dir.path() / name);
+    argv.push_back(name);
+  }
+  argv.push_back("good.dat");
+  PipedRun run = runPiped(argv, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "temp/good.csv\n");
+  EXPECT_EQ(run.errors.find("good.dat"), std::string::npos) << run.errors;
+  EXPECT_EQ(readFile(dir.path() / "temp" / "good.csv"), listOf("good.dat", notebook(2)));
+  // Nothing of the failed lists stays.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{}), 1);
+}
+
 TEST(Batch, OutputThatIsLostIsAFailure) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");

@@ -187,5 +187,24 @@ TEST(ListWriterBlocks, LongPiecesGoOutInTheSameBlocks) {
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) EXPECT_EQ(platform.writeSizes[i], 128u);
 }
 
+TEST(ListWriterBlocks, AListNeverClosedIsGivenUpBeforeTheNext) {
+  ScriptedPlatform platform;
+  platform.files["TEMP\\A.CSV"] = "earlier";
+  ListWriter writer(platform);
+  writer.create(Text::make("temp\\a.csv"));
+  writer.writeBytes(std::string(300, 'a'));  // and then its making fails
+  writer.create(Text::make("temp\\b.csv"));
+  EXPECT_EQ(platform.unclosed.count("TEMP\\A.CSV"), 0u);
+  writer.writeBytes("b\r\n");
+  writer.close();
+  EXPECT_EQ(platform.files["TEMP\\A.CSV"], "earlier");
+  EXPECT_EQ(platform.files["TEMP\\B.CSV"], "b\r\n");
+  // Given up by itself, as mondlst-batch does after a failure.
+  writer.create(Text::make("temp\\a.csv"));
+  writer.discard();
+  EXPECT_TRUE(platform.unclosed.empty());
+  EXPECT_EQ(platform.files["TEMP\\A.CSV"], "earlier");
+}
+
 }  // namespace
 }  // namespace mondlst
