@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -112,8 +113,13 @@ int main(int argc, char** argv) {
     ListNames names = listNamesFor(Text::make(name));
     std::string listName = "temp/" + sjis::toUtf8(names.baseName.view());
     try {
-      writeQuestionList(reader, writer, console, endOfData, names.dataFileName,
-                        names.listFileName);
+      try {
+        writeQuestionList(reader, writer, console, endOfData, names.dataFileName,
+                          names.listFileName);
+      } catch (const std::bad_alloc&) {
+        // Memory that runs out fails this list like any other failure.
+        raiseFailure(FailureCode::M, "out of memory");
+      }
       say(stdout, listName);
     } catch (const Failure& failure) {
       std::string reason = reasonOf(failure, listName);

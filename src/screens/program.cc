@@ -1,5 +1,7 @@
 #include "screens/program.h"
 
+#include <new>
+
 #include "screens/screens.h"
 
 namespace mondlst {
@@ -14,16 +16,22 @@ Program::Program(Platform& p)
 void Program::run() {
   console.setLineWidth(OutputChannel::listChannel, 200);
   ScreenId next = ScreenId::StartMenu;
+  auto recover = [&](const Failure& failure) {
+    console.printOnConsole(failureMessage(failure.code()));
+    // The loop that armed it has been left.
+    endOfData.disarm();
+    lastFailure = failure.code();
+    lastFailureDetail = failure.detail();
+    next = failureHandler;
+  };
   for (;;) {
     try {
       next = enter(next);
     } catch (const Failure& failure) {
-      console.printOnConsole(failureMessage(failure.code()));
-      // The loop that armed it has been left.
-      endOfData.disarm();
-      lastFailure = failure.code();
-      lastFailureDetail = failure.detail();
-      next = failureHandler;
+      recover(failure);
+    } catch (const std::bad_alloc&) {
+      // Memory that runs out is a failure like the text space's.
+      recover(Failure(FailureCode::M, "out of memory"));
     } catch (const InputEnded&) {
       platform.terminate(1, "mondlst: the input ended before the program did");
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 
 #include "support/program_fixture.h"
@@ -34,6 +35,12 @@ class DeletingPlatform : public ScriptedPlatform {
 
  private:
   std::map<FileHandle, std::string> created_;
+};
+
+// A scripted platform on which the memory runs out when a list is made.
+class NoMemoryPlatform : public ScriptedPlatform {
+ public:
+  bool createFile(std::string_view, FileHandle*, FileError*) override { throw std::bad_alloc(); }
 };
 
 const std::string kClear = "\x1b[2J";
@@ -121,6 +128,23 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
       EXPECT_EQ(namesOf(platform.files), std::set<std::string>{"A.DAT"});
     }
   }
+}
+
+TEST(Failures, MemoryThatRunsOutIsFailureMAndTheFatalScreen) {
+  textSpace().releaseAll();
+  NoMemoryPlatform p;
+  Program program(p);
+  p.files["A.DAT"] = "Q#1#\r\nq\r\nA#1#\r\n";
+  p.type("na.dat\r");
+  p.laterKeys.push_back(" ");
+  try {
+    program.run();
+    ADD_FAILURE() << "the run did not end";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.status, 255);
+    EXPECT_EQ(ended.diagnostic, "mondlst: M error: out of memory");
+  }
+  EXPECT_NE(p.screen.find("M error "), std::string::npos);
 }
 
 }  // namespace
