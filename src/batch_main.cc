@@ -27,14 +27,40 @@ constexpr const char* kUsage =
     "Writes the question list of each DATA file to temp/<base name>.csv under the\n"
     "current directory, as mondlst does, and prints the name of each list written.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Names are printed exactly, but on a terminal, where control characters in\n"
+    "them are shown as symbols; messages on the error stream always show them so.\n"
     "\n"
     "Exit status: 0 when every list was written, 1 when any file failed, 2 for a\n"
     "usage error.\n";
 
+// The UTF-8 text with its control characters (C0, DEL, and C1 as UTF-8
+// gives them) shown as symbols, so that a name can never drive a terminal:
+// the control pictures U+2400 to U+241F and U+2421, and U+FFFD for C1.
+std::string visible(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x20 || b == 0x7F) {
+      sjis::appendUtf8(out, b == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + b);
+    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+               static_cast<uint8_t>(text[i + 1]) <= 0x9F) {
+      sjis::appendUtf8(out, 0xFFFD);
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// A message on the error stream, with its control characters shown.
 void say(std::FILE* stream, const std::string& line) {
-  std::fputs(line.c_str(), stream);
+  std::string shown = stream == stderr ? visible(line) : line;
+  std::fwrite(shown.data(), 1, shown.size(), stream);
   std::fputc('\n', stream);
 }
 
@@ -53,11 +79,16 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 
 int main(int argc, char** argv) {
   int first = 1;
+  bool nulls = false;
   for (; first < argc; ++first) {
     std::string_view arg = argv[first];
     if (arg == "--") {
       ++first;
       break;
+    }
+    if (arg == "-0" || arg == "--null") {
+      nulls = true;
+      continue;
     }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
@@ -120,7 +151,10 @@ int main(int argc, char** argv) {
         // Memory that runs out fails this list like any other failure.
         raiseFailure(FailureCode::M, "out of memory");
       }
-      say(stdout, listName);
+      // Exact for a script, and harmless on a terminal.
+      std::string shown = Platform::outputIsTerminal() ? visible(listName) : listName;
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
+      std::fputc(nulls ? '\0' : '\n', stdout);
     } catch (const Failure& failure) {
       std::string reason = reasonOf(failure, listName);
       if (names.dataFileName.size() != name.size()) {

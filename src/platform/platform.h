@@ -121,6 +121,10 @@ class Platform {
   /// the terminal cannot be set up. Defined in the implementation file that
   /// the build picks.
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
+
+  /// Whether the standard output is a terminal, for programs that write
+  /// their own lines there. Defined beside create().
+  static bool outputIsTerminal();
 };
 
 }  // namespace mondlst

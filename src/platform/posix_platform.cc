@@ -238,6 +238,8 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 
 }  // namespace posix
 
+bool Platform::outputIsTerminal() { return isatty(posix::kOutput) == 1; }
+
 std::unique_ptr<Platform> Platform::create(Terminal terminal) {
   return std::make_unique<posix::PosixPlatform>(terminal == Terminal::take);
 }

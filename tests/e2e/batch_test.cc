@@ -92,6 +92,29 @@ TEST(Batch, AFailedListGivesUpWhatItHeldForTheNext) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{}), 1);
 }
 
+TEST(Batch, NamesCannotDriveATerminal) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  const std::string hostile = "evil\x1b]0;T\x07";
+  writeFile(dir.path() / (hostile + ".dat"), notebook(1).data);
+  // The name on the output stream (a file here) stays exact, for scripts;
+  // with -0 it ends with a NUL byte instead of a newline.
+  PipedRun exact = runPiped({MONDLST_BATCH_BINARY, hostile + ".dat"}, dir.path(), "");
+  EXPECT_EQ(exact.status, 0) << exact.errors;
+  EXPECT_EQ(exact.output, "temp/" + hostile + ".csv\n");
+  PipedRun nulls = runPiped({MONDLST_BATCH_BINARY, "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
+  EXPECT_EQ(nulls.output, std::string("temp/") + hostile + ".csv" + '\0');
+  // The error stream shows every control character as a symbol.
+  PipedRun missing = runPiped({MONDLST_BATCH_BINARY, "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
+  EXPECT_EQ(missing.status, 1);
+  for (char c : missing.errors.substr(0, missing.errors.size() - 1)) {
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "a control byte reached the error stream";
+  }
+  EXPECT_NE(missing.errors.find("\u241B]0;pwned\u2407\u241B[2J\u2408.dat"), std::string::npos)
+      << missing.errors;
+  EXPECT_NE(nulls.errors.find("x\u240Ay.dat"), std::string::npos) << nulls.errors;
+}
+
 TEST(Batch, OutputThatIsLostIsAFailure) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
