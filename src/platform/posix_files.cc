@@ -83,10 +83,12 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   // one is spelled as given.
   std::string found;
   std::string target;
+  struct stat earlier {};
+  bool replaces = false;
   if (int error = lookUp(dir, parts.back(), &found); error == 0) {
     target = joinPath(dir, found);
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(err, EISDIR);
+    replaces = stat(target.c_str(), &earlier) == 0;
+    if (replaces && S_ISDIR(earlier.st_mode)) return fail(err, EISDIR);
   } else if (error == ENOENT) {
     target = joinPath(dir, parts.back());
   } else {
@@ -117,6 +119,15 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail(err, errno);
+    if (replaces) {
+      // The list that replaces an earlier one keeps its mode and, where the
+      // process may give it, its group: a rename would otherwise give it the
+      // new file's.
+      fchmod(fd, earlier.st_mode & 07777);
+      if (fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+        // A group the process is not in stays the process's own.
+      }
+    }
     file.slot = claimTempSlot(file.tempName);
     if (file.slot < 0) {
       unlink(file.tempName.c_str());

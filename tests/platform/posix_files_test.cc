@@ -455,6 +455,18 @@ TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
   EXPECT_EQ(contentsOf("temp/OUT.CSV"), std::string(256, 'x'));
 }
 
+TEST_F(PosixFilesTest, AReplacedFileKeepsItsMode) {
+  put("temp/a.csv", "earlier");
+  ASSERT_EQ(chmod("temp/a.csv", 0600), 0);
+  FileHandle handle = createWith(platform(), "TEMP\\A.CSV", "new");
+  FileError err;
+  ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
+  struct stat st;
+  ASSERT_EQ(stat("temp/a.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(contentsOf("temp/a.csv"), "new");
+}
+
 TEST_F(PosixFilesTest, NewFileHasTheModeOfAnyNewFile) {
   fs::create_directory("temp");
   mode_t before = umask(027);
