@@ -120,7 +120,9 @@ void Console::write(OutputChannel channel, std::string_view bytes) {
     if (b == 0x0D) {
       ch.column = 0;
     } else if (b == 0x08) {
-      ch.column = std::max(0, ch.column - 1);
+      // Shown as a mark, which takes a cell, so that text out of a file
+      // cannot move the cursor back over what was drawn.
+      ++ch.column;
     }
     ++i;
   }

@@ -201,7 +201,7 @@ long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
     frontTaken_ = 0;
     if (partial) continue;
     bool done = editor.feed(key);
-    display_.text(editor.takeEcho(), output_);
+    display_.echo(editor.takeEcho(), output_);
     if (done) {
       // From a pipe, the LF of a CR LF is part of the same line end.
       skipLineFeed_ = !terminal_ && key.bytes == "\r";

@@ -52,6 +52,12 @@ void Display::text(std::string_view bytes, std::string& out) {
   for (char c : bytes) textByte(static_cast<uint8_t>(c), out);
 }
 
+void Display::echo(std::string_view bytes, std::string& out) {
+  echoing_ = true;
+  text(bytes, out);
+  echoing_ = false;
+}
+
 void Display::direct(std::string_view bytes, std::string& out) {
   for (char c : bytes) directByte(static_cast<uint8_t>(c), out);
 }
@@ -145,7 +151,7 @@ void Display::textByte(uint8_t b, std::string& out) {
     column_ = 0;
   } else if (b == '\n') {
     out.push_back('\n');
-  } else if (b == '\b') {
+  } else if (b == '\b' && echoing_) {
     out.push_back('\b');
     column_ = std::max(0, column_ - 1);
   } else if (b < 0x20 || b == 0x7F) {

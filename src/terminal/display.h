@@ -7,8 +7,9 @@
 //     that the terminal shows one cell wide is followed by a space, so that
 //     it keeps its two cells;
 //   - a byte that does not convert shows as "?", one per byte;
-//   - control bytes other than CR, LF and BS show as a one-cell mark, so
-//     that an ESC out of a file's contents never reaches the terminal;
+//   - control bytes other than CR and LF show as a one-cell mark, so that
+//     an ESC or a BS out of a file's contents never reaches the terminal;
+//     only the echo of a typed line moves the cursor back with BS;
 //   - ESC [2J is followed by ESC [H, since today's terminals do not home the
 //     cursor on clearing; a cursor column past 80 is sent as 80.
 // Pure: it appends to a string and keeps its state between calls.
@@ -29,6 +30,10 @@ class Display {
   /// Fast console output: `bytes` are text. A lead byte at the end waits for
   /// the first byte of the next call.
   void text(std::string_view bytes, std::string& out);
+
+  /// The echo of a typed line: text, but a BS moves the cursor back, as the
+  /// line editor erases a character with BS SP BS.
+  void echo(std::string_view bytes, std::string& out);
 
   /// Direct console output: the program's escape sequences pass, even when
   /// they arrive a byte at a time; any other byte is taken as text.
@@ -53,6 +58,7 @@ class Display {
   int lead_ = -1;         // a lead byte waiting for its trail
   std::string sequence_;  // the start of an escape sequence of direct output
   int column_ = 0;
+  bool echoing_ = false;
 };
 
 }  // namespace mondlst

@@ -48,9 +48,11 @@ TEST_F(ConsoleTest, ColumnCountPerByte) {
       {"ab\t", 2},
       {"ab\x1b", 2},
       {"\x1f", 0},
-      {"\b", 0},
-      {"ab\b", 1},
-      {"a\b\b\bb", 1},
+      // A BS is shown as a mark, one cell wide: text out of a file cannot
+      // move the cursor back over what was drawn.
+      {"\b", 1},
+      {"ab\b", 3},
+      {"a\b\b\bb", 5},
       // Every byte from 0x20 up counts one column, also as unsigned char.
       {"\x82\xa0", 2},
       {"\xb1\xff", 2},

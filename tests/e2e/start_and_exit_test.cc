@@ -179,6 +179,25 @@ TEST_F(StartAndExit, CtrlCEndsTheRunAsAnInterrupt) {
   EXPECT_TRUE(t->settingsRestored());
 }
 
+TEST_F(StartAndExit, ATypedLineIsErasedOnTheScreenByBackspace) {
+  // The echo of the line editor moves the cursor back with BS SP BS; no
+  // other text may.
+  auto t = startAtMenu(dir_);
+  ASSERT_TRUE(reachStartMenu(*t));
+  t->send("n");
+  ASSERT_TRUE(t->waitForQuiet());
+  t->send("abcd");
+  ASSERT_TRUE(t->waitForText("abcd")) << t->screenDump();
+  t->send("\x7f\x7f");
+  ASSERT_TRUE(t->waitForQuiet());
+  std::string shown = t->screenDump();
+  EXPECT_NE(shown.find("ab"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("abc"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\u2408"), std::string::npos) << shown;
+  t->send("\x03");
+  EXPECT_EQ(t->waitForExit(), ExitResult::signaled(SIGINT)) << t->screenDump();
+}
+
 TEST_F(StartAndExit, ArrowDeclinesWhereALoneEscEndsTheRun) {
   auto t = startAtMenu(dir_);
   ASSERT_TRUE(reachStartMenu(*t));

@@ -72,13 +72,25 @@ TEST(DisplayTest, WhatDoesNotConvertIsOnePlaceholderPerByte) {
             TerminalEncoding::utf8);
 }
 
-TEST(DisplayTest, ControlsOtherThanCrLfBsAreMadeVisible) {
+TEST(DisplayTest, ControlsOtherThanCrLfAreMadeVisible) {
   checkRows({
-                {{fast("a\r\n\bb")}, "a\r\n\bb"},
+                {{fast("a\r\n\bb")}, "a\r\n\u2408b"},
                 {{fast("\x1b[31m")}, "\u241b[31m"},
                 {{fast(std::string("\t\x7f\x07\x00", 4))}, "\u2409\u2421\u2407\u2400"},
             },
             TerminalEncoding::utf8);
+}
+
+TEST(DisplayTest, OnlyTheEchoOfATypedLineMovesTheCursorBack) {
+  Display display(TerminalEncoding::utf8);
+  std::string out;
+  display.echo("ab\b \b", out);
+  EXPECT_EQ(out, "ab\b \b");
+  EXPECT_FALSE(display.atLineStart());
+  out.clear();
+  // Text, as out of a file, shows its BS as a mark.
+  display.text("\b\bXX", out);
+  EXPECT_EQ(out, "\u2408\u2408XX");
 }
 
 TEST(DisplayTest, LineBreakInsideACharacterStillBreaksTheLine) {
@@ -88,7 +100,7 @@ TEST(DisplayTest, LineBreakInsideACharacterStillBreaksTheLine) {
                 {{fast("\x83\r\n\x41")}, "?\r\nA"},
                 {{fast("\x82"), fast("\r\n\xb1")}, "?\r\nｱ"},
                 {{fast("\x82\r\n\xa0")}, "?\r\n?"},
-                {{fast("\x82\b")}, "?\b"},
+                {{fast("\x82\b")}, "?\u2408"},
                 {{fast("\x82\x1b")}, "?\u241b"},
                 {{fast("\x82"), direct("\x1b[2J")}, "?\x1b[2J\x1b[H"},
             },
@@ -154,7 +166,7 @@ TEST(DisplayTest, KnowsWhetherTheCursorIsAtALineStart) {
       {{fast("ab")}, false},
       {{fast("ab\r\n")}, true},
       {{fast("ab\n")}, false},
-      {{fast("ab\b\b")}, true},
+      {{fast("ab\b\b")}, false},
       {{fast("ab"), direct("\x1b[2J")}, true},
       {{fast("ab"), direct("\x1b[6;1H")}, true},
       {{direct("\x1b[6;2H")}, false},
