@@ -134,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   // As a file of one piece, and cut into the smallest pieces, handed over
   // a block at a time and a few at a time.
-  checkBuild(bytes, 1 << 20, 1 << 20);
+  // One piece: room for the whole input and no more, so that a build
+  // allocates in proportion to its input.
+  size_t whole = (bytes.size() / 128 + 1) * 128;
+  checkBuild(bytes, whole, whole);
   checkBuild(bytes, 128, 128);
   checkBuild(bytes, 256, 384);
   checkLineByLine(bytes);

@@ -151,8 +151,10 @@ int main(int argc, char** argv) {
         // Memory that runs out fails this list like any other failure.
         raiseFailure(FailureCode::M, "out of memory");
       }
-      // Exact for a script, and harmless on a terminal.
-      std::string shown = Platform::outputIsTerminal() ? visible(listName) : listName;
+      // The list as it is in the file tree (it replaced one of its name in
+      // any case); exact for a script, and harmless on a terminal.
+      std::string written = writer.writtenName().empty() ? listName : writer.writtenName();
+      std::string shown = Platform::outputIsTerminal() ? visible(written) : written;
       std::fwrite(shown.data(), 1, shown.size(), stdout);
       std::fputc(nulls ? '\0' : '\n', stdout);
     } catch (const Failure& failure) {

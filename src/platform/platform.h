@@ -94,6 +94,11 @@ class Platform {
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
                          FileError* err) = 0;
 
+  /// The name a created file gets in the file tree when it is closed, as
+  /// the system spells it: that of the earlier file it replaces (found
+  /// whatever its case), or the name as given.
+  virtual std::string createdName(FileHandle handle) const = 0;
+
   /// Gives up a created file that is not to be closed (its making failed):
   /// what was written goes, with everything the platform held for it, and
   /// an earlier file of its name stays as it was. The handle is no more.

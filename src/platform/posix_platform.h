@@ -53,6 +53,10 @@ class PosixPlatform : public Platform {
                  FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
+  std::string createdName(FileHandle handle) const override {
+    auto it = files_.find(handle);
+    return it == files_.end() ? std::string() : it->second.target;
+  }
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
 
  private:

@@ -44,7 +44,7 @@ bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
     return false;
   }
   *handle = nextHandle_++;
-  open_[*handle] = Open{key, false};
+  open_[*handle] = Open{key, false, 0, {}};
   return true;
 }
 
@@ -57,7 +57,7 @@ bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
     return false;
   }
   *handle = nextHandle_++;
-  open_[*handle] = Open{key, true};
+  open_[*handle] = Open{key, true, 0, std::string(name)};
   unclosed[key].clear();
   return true;
 }

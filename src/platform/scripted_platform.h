@@ -74,6 +74,7 @@ class ScriptedPlatform : public Platform {
                  FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
+  std::string createdName(FileHandle handle) const override { return open_.at(handle).given; }
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
 
  private:
@@ -81,6 +82,7 @@ class ScriptedPlatform : public Platform {
     std::string name;
     bool created;
     size_t position = 0;
+    std::string given;  // the name as created
   };
   std::string keys_;
   std::map<FileHandle, Open> open_;

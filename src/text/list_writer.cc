@@ -25,6 +25,7 @@ void ListWriter::create(const Text& name) {
   handle_ = handle;
   open_ = true;
   name_ = std::string(name.view());
+  writtenName_ = platform_.createdName(handle);
 }
 
 void ListWriter::writeAcrossBlocks(std::string_view bytes) {

@@ -58,6 +58,8 @@ class ListWriter {
   void discard();
 
   bool isOpen() const { return open_; }
+  /// The name the list gets in the file tree, as the system spells it.
+  const std::string& writtenName() const { return writtenName_; }
 
  private:
   void writeAcrossBlocks(std::string_view bytes);
@@ -69,6 +71,7 @@ class ListWriter {
   FileHandle handle_ = -1;
   bool open_ = false;
   std::string name_;  // for the reason shown when the run ends
+  std::string writtenName_;
   FileError writeError_;  // kept, so that a write makes no string
   // The block being filled, and room for what runs past it: fewer than
   // kBlockSize bytes are held between calls.

@@ -115,6 +115,20 @@ TEST(Batch, NamesCannotDriveATerminal) {
   EXPECT_NE(nulls.errors.find("x\u240Ay.dat"), std::string::npos) << nulls.errors;
 }
 
+TEST(Batch, ThePrintedNameIsTheListWritten) {
+  // A list of the name in another case is the one replaced, and its name
+  // is the one printed.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "FRUIT.DAT", notebook(1).data);
+  writeFile(dir.path() / "temp" / "fruit.CSV", "earlier\r\n");
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "FRUIT.DAT"}, dir.path(), "");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "temp/fruit.CSV\n");
+  EXPECT_EQ(readFile(dir.path() / "temp" / "fruit.CSV"), listOf("FRUIT.DAT", notebook(1)));
+  EXPECT_FALSE(fs::exists(dir.path() / "temp" / "FRUIT.csv"));
+}
+
 TEST(Batch, OutputThatIsLostIsAFailure) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
