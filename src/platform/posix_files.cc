@@ -112,6 +112,16 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   int fd = -1;
   {
     SignalsHeld held;
+#if defined(O_TMPFILE)
+    // Unnamed until it is complete, where the file system allows it, so
+    // that even a kill no handler sees leaves nothing behind; it is named
+    // through /proc at closing.
+    static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
+    if (kNamedThroughProc) {
+      fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+      file.unnamed = fd >= 0;
+    }
+#endif
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       file.tempName = tempNameBeside(target);
       // 0644 as for any new file, less what the umask takes away.
@@ -128,17 +138,36 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
         // A group the process is not in stays the process's own.
       }
     }
-    file.slot = claimTempSlot(file.tempName);
-    if (file.slot < 0) {
-      unlink(file.tempName.c_str());
-      close(fd);
-      return fail(err, EMFILE);
+    if (!file.unnamed) {
+      file.slot = claimTempSlot(file.tempName);
+      if (file.slot < 0) {
+        unlink(file.tempName.c_str());
+        close(fd);
+        return fail(err, EMFILE);
+      }
     }
   }
   forgetRecentFile();
   files_[fd] = std::move(file);
   *handle = fd;
   return true;
+}
+
+int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
+  // A temporary name beside the list, which the rename then moves over it;
+  // the handlers know the name from here on.
+  std::string self = "/proc/self/fd/" + std::to_string(handle);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.tempName = tempNameBeside(file.target);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      file.slot = claimTempSlot(file.tempName);
+      if (file.slot >= 0) return 0;
+      unlink(file.tempName.c_str());
+      return EMFILE;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 void PosixPlatform::discardCreated(OpenFile& file) {
@@ -329,6 +358,13 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
     close(handle);
     *err = file.failure;
     return false;
+  }
+  if (file.unnamed) {
+    SignalsHeld held;
+    if (int failed = giveName(handle, file)) {
+      close(handle);
+      return fail(err, failed);
+    }
   }
   if (close(handle) != 0) error = errno;
   SignalsHeld held;

@@ -74,6 +74,7 @@ class PosixPlatform : public Platform {
     std::string target;
     std::string tempName;
     int slot = -1;
+    bool unnamed = false;  // no name in the tree until it is closed
     FileError failure;  // a write failed: the file is discarded
     // Written blocks not yet handed to the system: the first pendingCount
     // bytes of pending.
@@ -99,6 +100,7 @@ class PosixPlatform : public Platform {
   bool writePending(FileHandle handle, OpenFile& file, FileError* err);
   bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
+  int giveName(FileHandle handle, OpenFile& file);
 
   TerminalEncoding encoding_;
   bool terminal_ = false;

@@ -29,6 +29,23 @@ const char* kAnother = "他のDATAファイルの問題一覧も作成します�
 // True for the name of a created file that has not been closed yet.
 bool isTemporary(const std::string& name) { return name.starts_with("."); }
 
+// Whether some process is writing a list in `temp`: under a temporary name
+// there, or unnamed (open and shown in /proc as "temp/#INODE (deleted)").
+bool listBeingWritten(const fs::path& temp) {
+  for (const std::string& name : namesIn(temp)) {
+    if (isTemporary(name)) return true;
+  }
+  std::error_code ignored;
+  const std::string unnamed = temp.string() + "/#";
+  for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+    for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored)) {
+      std::string target = fs::read_symlink(fd.path(), ignored).string();
+      if (target.starts_with(unnamed)) return true;
+    }
+  }
+  return false;
+}
+
 enum class Wait { StartMenu, LineInput, PagePause };
 
 struct Ending {
@@ -105,11 +122,11 @@ TEST(Signals, TerminateWhileTheListIsWrittenLeavesTheEarlierList) {
   t.send("n");
   ASSERT_TRUE(t.waitForText("FileName="));
   t.send("a.dat\r");
-  // The signal goes as soon as the list's temporary file is seen.
+  // The signal goes as soon as the list is seen being written.
   bool seen = false;
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (!seen && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : namesIn(temp)) seen = seen || isTemporary(name);
+    seen = listBeingWritten(temp);
     if (!seen) std::this_thread::sleep_for(200us);
   }
   if (!seen) {

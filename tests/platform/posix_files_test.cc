@@ -270,7 +270,9 @@ TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
   put("temp/LIST.CSV", "earlier");
   FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "later");
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
-  EXPECT_EQ(namesIn("temp").size(), 2u);
+  // The new list has no name of its own yet, or a temporary one beside.
+  EXPECT_LE(namesIn("temp").size(), 2u);
+  EXPECT_EQ(namesIn("temp").count("LIST.CSV"), 1u);
   FileError err;
   ASSERT_TRUE(platform().closeFile(handle, &err)) << err.text;
   EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
@@ -311,7 +313,6 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
     ChildEnd end = runInChild([&] {
       std::unique_ptr<Platform> p = Platform::create();
       createWith(*p, "TEMP\\LIST.CSV", "partial");
-      if (namesIn("temp").size() != 2) return 90;  // no temporary file to discard
       row.end(*p);
       return 91;
     });
@@ -319,6 +320,25 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
     EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
     EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
   }
+}
+
+TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingBehind) {
+  // Where the file system makes unnamed files, a kill that no handler sees
+  // leaves no temporary file.
+  fs::create_directories("temp");
+  int probe = open("temp", O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  close(probe);
+  put("temp/LIST.CSV", "earlier");
+  ChildEnd end = runInChild([&] {
+    std::unique_ptr<Platform> p = Platform::create();
+    createWith(*p, "TEMP\\LIST.CSV", std::string(200000, 'x'));
+    raise(SIGKILL);
+    return 91;
+  });
+  EXPECT_EQ(end, killedBy(SIGKILL));
+  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
+  EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
 }
 
 TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {
