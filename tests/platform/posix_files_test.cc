@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -443,6 +444,72 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
     return std::string();
   };
   EXPECT_EQ(writeAndReadBack(), "");
+}
+
+TEST_F(PosixFilesTest, RandomSizesOfFilesReadsAndWritesKeepEveryByte) {
+  // Files of random sizes written in writes of random sizes, then read
+  // back in reads and bulk reads of random sizes mixed; and, with a file
+  // size limit that a write meets, a list that fails and leaves the
+  // earlier one as it was and nothing beside it.
+  std::mt19937 random(20261220);
+  auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes(upTo(300000), '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    put("temp/R.CSV", "earlier");
+    size_t limit = round % 4 == 3 && !bytes.empty() ? upTo(bytes.size() - 1) : 0;
+    ChildEnd end = runInChild([&] {
+      if (limit != 0) {
+        rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+      }
+      Platform& p = platform();
+      FileHandle handle;
+      FileError err;
+      if (!p.createFile("TEMP\\R.CSV", &handle, &err)) return 90;
+      bool failed = false;
+      for (size_t at = 0; at < bytes.size() && !failed;) {
+        size_t count = std::min(bytes.size() - at, 1 + upTo(70000));
+        failed = !p.writeFile(handle, bytes.data() + at, count, &err);
+        at += count;
+      }
+      failed = !p.closeFile(handle, &err) || failed;
+      if (failed != (limit != 0 && limit < bytes.size())) return 91;
+      return 0;
+    });
+    ASSERT_EQ(end, exited(0));
+    EXPECT_EQ(namesIn("temp"), std::set<std::string>{"R.CSV"});
+    if (limit != 0) {
+      EXPECT_EQ(contentsOf("temp/R.CSV"), "earlier");
+      continue;
+    }
+    ASSERT_EQ(contentsOf("temp/R.CSV").size(), bytes.size());
+    FileHandle handle;
+    FileError err;
+    ASSERT_TRUE(platform().openFile("TEMP\\R.CSV", &handle, &err)) << err.text;
+    std::string read;
+    std::vector<char> room(70000);
+    for (;;) {
+      long got;
+      if (random() % 2 == 0) {
+        got = platform().readFile(handle, room.data(), 1 + upTo(5000), &err);
+        if (got > 0) read.append(room.data(), static_cast<size_t>(got));
+      } else {
+        got = platform().peekFile(handle, room.data(), (1 + upTo(500)) * 128, &err);
+        // Whole blocks are taken, or all that the end of the file gave.
+        size_t take = got > 0 && got % 128 == 0 ? upTo(static_cast<size_t>(got) / 128) * 128
+                                               : static_cast<size_t>(std::max(got, 0L));
+        read.append(room.data(), take);
+        platform().takeFile(handle, take);
+        if (got > 0 && take == 0) continue;
+      }
+      ASSERT_GE(got, 0) << err.text;
+      if (got == 0) break;
+    }
+    EXPECT_TRUE(platform().closeFile(handle, &err)) << err.text;
+    EXPECT_TRUE(read == bytes) << read.size() << " bytes read of " << bytes.size();
+  }
 }
 
 TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
