@@ -129,6 +129,33 @@ TEST(Batch, ThePrintedNameIsTheListWritten) {
   EXPECT_FALSE(fs::exists(dir.path() / "temp" / "FRUIT.csv"));
 }
 
+TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
+  // Under address space limits from too small to enough, each run either
+  // ends cleanly or says that memory ran out for a file: never an abort.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit here";
+#endif
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "a.dat", notebook(50).data);
+  writeFile(dir.path() / "b.dat", notebook(50).data);
+  bool ranOut = false;
+  for (int megabytes = 4; megabytes <= 80; megabytes += 2) {
+    SCOPED_TRACE(megabytes);
+    std::string command = "ulimit -v " + std::to_string(megabytes * 1024) + "; exec " +
+                          MONDLST_BATCH_BINARY + " a.dat b.dat";
+    PipedRun run = runPiped({"/bin/sh", "-c", command}, dir.path(), "");
+    ASSERT_TRUE(run.ended);
+    EXPECT_NE(run.status, -1) << "a signal ended the run: " << run.errors;
+    EXPECT_EQ(run.errors.find("terminate called"), std::string::npos) << run.errors;
+    if (run.errors.find("out of memory") != std::string::npos) {
+      ranOut = true;
+      EXPECT_EQ(run.status, 1);
+    }
+  }
+  if (!ranOut) GTEST_SKIP() << "no limit here made a list run out of memory";
+}
+
 TEST(Batch, OutputThatIsLostIsAFailure) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
