@@ -1,8 +1,6 @@
 #include "lists/question_rows.h"
 
-#include <bit>
 #include <cstring>
-
 
 namespace mondlst {
 

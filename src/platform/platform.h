@@ -2,8 +2,8 @@
 //
 // Everything above this layer is platform-independent: it prints Shift-JIS
 // bytes and escape sequences, reads key bytes and typed lines, and moves files
-// in blocks. Two implementations exist: one over POSIX (posix_platform.cc) and
-// a scripted one for tests (scripted_platform.h).
+// in blocks. Two implementations exist: one over POSIX (the posix_* files)
+// and a scripted one for tests (scripted_platform.h).
 #pragma once
 
 #include <cstddef>
