@@ -23,13 +23,18 @@
 #include <vector>
 
 #include "platform/forked_child.h"
+#include "platform/posix_system_faults.h"
 #include "platform/platform.h"
 
 namespace mondlst {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Call;
 using testing_support::ChildEnd;
+using testing_support::FaultsArmed;
+using testing_support::SystemFaults;
+using testing_support::systemFaultsWork;
 using testing_support::exited;
 using testing_support::killedBy;
 using testing_support::runInChild;
@@ -107,6 +112,41 @@ class PosixFilesTest : public ::testing::Test {
     EXPECT_TRUE(p.createFile(name, &handle, &err)) << err.text;
     EXPECT_TRUE(p.writeFile(handle, contents.data(), contents.size(), &err)) << err.text;
     return handle;
+  }
+
+  // Reads an open file to its end through reads and bulk reads of random
+  // sizes mixed, as the program's readers do. A failure ends it, with the
+  // reason in `*failure`; so does a read that gives less than it was asked
+  // for (a bulk read: less than whole blocks) anywhere but at the end.
+  std::string readInRandomSpans(FileHandle handle, std::mt19937& random, std::string* failure) {
+    auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };
+    std::string read;
+    std::vector<char> room(70000);
+    FileError err;
+    bool endSeen = false;
+    for (;;) {
+      long got;
+      if (random() % 2 == 0) {
+        size_t asked = 1 + upTo(5000);
+        got = platform().readFile(handle, room.data(), asked, &err);
+        if (got > 0) read.append(room.data(), static_cast<size_t>(got));
+        if (got > 0 && endSeen) *failure = "a short read before the end";
+        endSeen = endSeen || (got >= 0 && static_cast<size_t>(got) < asked);
+      } else {
+        // Whole blocks from where the reads so far have left off.
+        bool inStep = read.size() % 128 == 0;
+        got = platform().peekFile(handle, room.data(), (1 + upTo(500)) * 128, &err);
+        if (got > 0 && endSeen) *failure = "a short read before the end";
+        endSeen = endSeen || (inStep && got % 128 != 0);
+        // Whole blocks are taken, or all that the end of the file gave.
+        size_t take = got > 0 && got % 128 == 0 ? upTo(static_cast<size_t>(got) / 128) * 128
+                                               : static_cast<size_t>(std::max(got, 0L));
+        read.append(room.data(), take);
+        platform().takeFile(handle, take);
+      }
+      if (got < 0) *failure = err.text;
+      if (got <= 0 || !failure->empty()) return read;
+    }
   }
 
   fs::path root_;
@@ -488,28 +528,112 @@ TEST_F(PosixFilesTest, RandomSizesOfFilesReadsAndWritesKeepEveryByte) {
     FileHandle handle;
     FileError err;
     ASSERT_TRUE(platform().openFile("TEMP\\R.CSV", &handle, &err)) << err.text;
-    std::string read;
-    std::vector<char> room(70000);
-    for (;;) {
-      long got;
-      if (random() % 2 == 0) {
-        got = platform().readFile(handle, room.data(), 1 + upTo(5000), &err);
-        if (got > 0) read.append(room.data(), static_cast<size_t>(got));
-      } else {
-        got = platform().peekFile(handle, room.data(), (1 + upTo(500)) * 128, &err);
-        // Whole blocks are taken, or all that the end of the file gave.
-        size_t take = got > 0 && got % 128 == 0 ? upTo(static_cast<size_t>(got) / 128) * 128
-                                               : static_cast<size_t>(std::max(got, 0L));
-        read.append(room.data(), take);
-        platform().takeFile(handle, take);
-        if (got > 0 && take == 0) continue;
-      }
-      ASSERT_GE(got, 0) << err.text;
-      if (got == 0) break;
-    }
+    std::string failure;
+    std::string read = readInRandomSpans(handle, random, &failure);
+    EXPECT_EQ(failure, "");
     EXPECT_TRUE(platform().closeFile(handle, &err)) << err.text;
     EXPECT_TRUE(read == bytes) << read.size() << " bytes read of " << bytes.size();
   }
+}
+
+TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
+  // Beneath the files, the system's calls move part of what they are asked
+  // for, are interrupted, or fail, as pipes, signals, full disks and
+  // failing devices make them. A failure is reported by the service that
+  // met it; a list that failed leaves the earlier one and nothing beside
+  // it, and frees its place for the next; otherwise every byte arrives.
+  ASSERT_TRUE(systemFaultsWork()) << "the tests were linked without the wrapped calls";
+  std::mt19937 random(20261221);
+  auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };
+  struct Failure {
+    Call call;
+    int error;
+  };
+  const Failure kWriting[] = {{Call::write, ENOSPC}, {Call::write, EIO}, {Call::close, EIO},
+                              {Call::linkat, EMLINK}, {Call::rename, EACCES}};
+  int listsFailed = 0;
+  int readsFailed = 0;
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes(upTo(1200000), '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    put("temp/F.CSV", "earlier");
+
+    SystemFaults writing;
+    writing.random.seed(static_cast<unsigned>(round));
+    writing.shortTransfers = random() % 2 == 0;
+    writing.interrupts = random() % 2 == 0;
+    const Failure* failure = nullptr;
+    if (round % 3 != 0) {
+      failure = &kWriting[random() % std::size(kWriting)];
+      writing.failNth(failure->call, failure->call == Call::write ? 1 + upTo(3) : 1,
+                      failure->error);
+    }
+    std::string reason;
+    {
+      FaultsArmed armed(writing);
+      FileHandle handle;
+      FileError err;
+      ASSERT_TRUE(platform().createFile("TEMP\\F.CSV", &handle, &err)) << err.text;
+      bool wrote = true;
+      for (size_t at = 0; at < bytes.size() && wrote;) {
+        size_t count = std::min(bytes.size() - at, 1 + upTo(70000));
+        wrote = platform().writeFile(handle, bytes.data() + at, count, &err);
+        at += count;
+      }
+      if (!wrote) {
+        reason = err.text;
+        // The program gives up a list that failed; closing it must fail too.
+        if (random() % 2 == 0) {
+          platform().discardFile(handle);
+        } else {
+          EXPECT_FALSE(platform().closeFile(handle, &err));
+          EXPECT_EQ(err.text, reason);
+        }
+      } else if (!platform().closeFile(handle, &err)) {
+        reason = err.text;
+      }
+    }
+    bool failed = !reason.empty();
+    EXPECT_EQ(failed, writing.anyStruck()) << reason;
+    if (failure != nullptr && failed) {
+      EXPECT_EQ(reason, strerror(failure->error));
+    }
+    EXPECT_EQ(namesIn("temp"), std::set<std::string>{"F.CSV"});
+    if (failed) {
+      ++listsFailed;
+      EXPECT_EQ(contentsOf("temp/F.CSV"), "earlier");
+      continue;
+    }
+    ASSERT_TRUE(contentsOf("temp/F.CSV") == bytes);
+
+    SystemFaults reading;
+    reading.random.seed(static_cast<unsigned>(round) + 1000);
+    reading.shortTransfers = random() % 2 == 0;
+    reading.interrupts = random() % 2 == 0;
+    if (round % 2 == 0) reading.failNth(Call::read, 1 + upTo(bytes.size() / 65536 + 1), EIO);
+    std::string readFailure;
+    std::string read;
+    {
+      FaultsArmed armed(reading);
+      FileHandle handle;
+      FileError err;
+      ASSERT_TRUE(platform().openFile("TEMP\\F.CSV", &handle, &err)) << err.text;
+      read = readInRandomSpans(handle, random, &readFailure);
+      EXPECT_TRUE(platform().closeFile(handle, &err)) << err.text;
+    }
+    EXPECT_EQ(!readFailure.empty(), reading.struck(Call::read));
+    if (readFailure.empty()) {
+      EXPECT_TRUE(read == bytes) << read.size() << " bytes read of " << bytes.size();
+    } else {
+      ++readsFailed;
+      EXPECT_EQ(readFailure, strerror(EIO));
+      EXPECT_TRUE(bytes.starts_with(read)) << "a read that failed gave bytes that are not the file's";
+    }
+  }
+  // Both kinds of ending happened often enough to count.
+  EXPECT_GE(listsFailed, 20);
+  EXPECT_GE(readsFailed, 5);
 }
 
 TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {

@@ -1,0 +1,97 @@
+#include "platform/posix_system_faults.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern "C" {
+ssize_t __real_read(int fd, void* buffer, size_t count);
+ssize_t __real_write(int fd, const void* buffer, size_t count);
+int __real_close(int fd);
+int __real_linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
+int __real_rename(const char* from, const char* to);
+}
+
+namespace mondlst::testing_support {
+namespace {
+
+SystemFaults* armed = nullptr;
+bool wrapperCalled = false;
+
+// Counts the call; true when it is the one to fail, with errno set.
+bool failsNow(Call call) {
+  size_t i = static_cast<size_t>(call);
+  long n = ++armed->made[i];
+  if (armed->failAt[i] != n) return false;
+  errno = armed->error[i];
+  return true;
+}
+
+bool interrupted() {
+  if (!armed->interrupts || armed->random() % 4 != 0) return false;
+  errno = EINTR;
+  return true;
+}
+
+size_t shortened(size_t count) {
+  if (!armed->shortTransfers || count <= 1) return count;
+  return 1 + armed->random() % count;
+}
+
+}  // namespace
+
+FaultsArmed::FaultsArmed(SystemFaults& faults) { armed = &faults; }
+FaultsArmed::~FaultsArmed() { armed = nullptr; }
+
+bool systemFaultsWork() {
+  wrapperCalled = false;
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  close(fd);
+  return wrapperCalled;
+}
+
+}  // namespace mondlst::testing_support
+
+using mondlst::testing_support::Call;
+namespace faults = mondlst::testing_support;
+
+extern "C" {
+
+ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+  if (faults::armed == nullptr || fd <= 2) return __real_read(fd, buffer, count);
+  if (faults::interrupted()) return -1;
+  if (faults::failsNow(Call::read)) return -1;
+  return __real_read(fd, buffer, faults::shortened(count));
+}
+
+ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
+  if (faults::armed == nullptr || fd <= 2) return __real_write(fd, buffer, count);
+  if (faults::interrupted()) return -1;
+  if (faults::failsNow(Call::write)) return -1;
+  return __real_write(fd, buffer, faults::shortened(count));
+}
+
+int __wrap_close(int fd) {
+  faults::wrapperCalled = true;
+  if (faults::armed == nullptr || fd <= 2) return __real_close(fd);
+  int result = __real_close(fd);
+  int error = errno;
+  if (faults::failsNow(Call::close)) return -1;
+  errno = error;
+  return result;
+}
+
+int __wrap_linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (faults::armed != nullptr && faults::failsNow(Call::linkat)) return -1;
+  return __real_linkat(fromDir, from, toDir, to, flags);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+  if (faults::armed != nullptr && faults::failsNow(Call::rename)) return -1;
+  return __real_rename(from, to);
+}
+
+}  // extern "C"
