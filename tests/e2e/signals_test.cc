@@ -174,7 +174,11 @@ TEST(Signals, WindowResizedMidRunDoesNoHarm) {
     ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     if (c.at == At::PagePause) {
       t.resize(c.cols, c.rows);
-      t.waitForQuiet(100ms);
+      // Too small for the screen: the notice, and the page again once the
+      // window is large enough.
+      ASSERT_TRUE(t.waitForText("Please make the terminal at least 80×25.")) << t.screenDump();
+      t.resize(80, 25);
+      ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     }
     t.send(" ");
     ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();

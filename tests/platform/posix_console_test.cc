@@ -134,7 +134,12 @@ TEST_F(PosixPipeConsoleTest, LinesEndAtCrOrLfAndThenTheInputEnds) {
   captureOutput();
   std::vector<std::string> lines;
   for (int i = 0; i < 3; ++i) lines.push_back(readLine());
+  // A script's key waits only once the program waits for it.
+  bool xBeforeWait = platform().keyboardStatus(false);
+  std::optional<uint8_t> xBefore = platform().directConsoleInput();
+  bool xWaiting = platform().keyboardStatus(true);
   std::optional<uint8_t> x = platform().directConsoleInput();
+  bool escBeforeWait = platform().keyboardStatus(false);
   bool escWaiting = platform().keyboardStatus(true);
   std::optional<uint8_t> esc = platform().directConsoleInput();
   bool moreAfterWait = platform().keyboardStatus(true);
@@ -145,7 +150,11 @@ TEST_F(PosixPipeConsoleTest, LinesEndAtCrOrLfAndThenTheInputEnds) {
 
   // Up brought back the line typed last; the LF of CR LF was no key.
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "one", "two"}));
+  EXPECT_FALSE(xBeforeWait);
+  EXPECT_EQ(xBefore, std::nullopt);
+  EXPECT_TRUE(xWaiting);
   EXPECT_EQ(x, std::optional<uint8_t>('x'));
+  EXPECT_FALSE(escBeforeWait);
   EXPECT_TRUE(escWaiting);
   EXPECT_EQ(esc, std::optional<uint8_t>(0x1b));
   EXPECT_FALSE(moreAfterWait);
@@ -162,7 +171,12 @@ TEST_F(PosixPipeConsoleTest, LookingForAKeyNeverWaitsButALoneEscIsSettledInTime)
   EXPECT_FALSE(platform().keyboardStatus(false));  // it may begin a sequence
   EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
   std::this_thread::sleep_for(40ms);
-  ASSERT_TRUE(platform().keyboardStatus(false));
+  // Settled by the look, though a script's key is not waiting until the
+  // wait for it, which then takes no time.
+  EXPECT_FALSE(platform().keyboardStatus(false));
+  start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(platform().keyboardStatus(true));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0x1b));
 
   type("\x1b");
@@ -177,8 +191,10 @@ TEST_F(PosixPipeConsoleTest, LookingForAKeyNeverWaitsButALoneEscIsSettledInTime)
 TEST_F(PosixPipeConsoleTest, TypedCharactersArriveAsShiftJisBytes) {
   type("\xe3\x81\x82\xc3\xa9");  // あ, then é which Shift-JIS lacks
   endKeys();
+  ASSERT_TRUE(platform().keyboardStatus(true));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0x82));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0xa0));
+  ASSERT_TRUE(platform().keyboardStatus(true));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0));
   EXPECT_FALSE(platform().keyboardStatus(true));
 }
