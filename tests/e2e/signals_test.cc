@@ -54,6 +54,14 @@ struct Ending {
   const char* keys;  // sent on the terminal instead of a signal, if set
 };
 
+// What the test log shows of a case.
+const char* nameOf(Wait wait) {
+  static const char* const kWaits[] = {"StartMenu", "LineInput", "PagePause"};
+  return kWaits[static_cast<int>(wait)];
+}
+void PrintTo(Wait wait, std::ostream* os) { *os << nameOf(wait); }
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
 class SignalAtAWait : public ::testing::TestWithParam<std::tuple<Wait, Ending>> {};
 
 TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
@@ -94,9 +102,7 @@ TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
 }
 
 std::string nameOfCase(const ::testing::TestParamInfo<std::tuple<Wait, Ending>>& info) {
-  static const char* const kWaits[] = {"StartMenu", "LineInput", "PagePause"};
-  return std::string(kWaits[static_cast<int>(std::get<0>(info.param))]) +
-         std::get<1>(info.param).name;
+  return std::string(nameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
