@@ -76,7 +76,8 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
     throw;
   }
   script_ = isatty(kInput) != 1;
-  outputTerminal_ = isatty(kOutput) == 1;
+  // A program that leaves the terminal alone writes no screen there.
+  screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
   readWindowSize();
   // Too small from the start: the notice shows until the window is larger.
   if (!display_.fits()) display_.show(output_);
@@ -85,7 +86,7 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
 void PosixPlatform::readWindowSize() {
   winsize size{};
   // A size of 0 is a terminal that does not know its own.
-  if (!outputTerminal_ || ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+  if (!screenOnTerminal_ || ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
       size.ws_row == 0) {
     return;
   }
@@ -132,7 +133,7 @@ void PosixPlatform::directConsoleOutput(std::string_view bytes) {
 }
 
 void PosixPlatform::flushOutput() {
-  if (outputTerminal_) attendTerminal();
+  if (screenOnTerminal_) attendTerminal();
   if (!output_.empty()) writeAll(kOutput, output_.data(), output_.size());
   output_.clear();
   noteMidLine(!display_.atLineStart());

@@ -108,7 +108,7 @@ class PosixPlatform : public Platform {
 
   TerminalEncoding encoding_;
   bool terminal_ = false;
-  bool outputTerminal_ = false;
+  bool screenOnTerminal_ = false;
   // The keys come from a pipe or a file: a script, whose next key counts
   // as waiting only once a wait has come to it.
   bool script_ = false;

@@ -31,6 +31,8 @@ termios g_savedTerminal;  // as the terminal was before anything changed
 termios g_rawTerminal;
 
 volatile sig_atomic_t g_outputIsTerminal = 0;
+// The screen on that terminal is the program's (it shows its screens there).
+volatile sig_atomic_t g_screenIsOurs = 0;
 // The cursor was left mid-line by the output written so far.
 volatile sig_atomic_t g_midLine = 0;
 
@@ -191,7 +193,7 @@ void installSignalActions() {
   if (g_handleSuspend) installOne(SIGTSTP);
   // A terminal that the output goes to is shown again after a stop and
   // after a change of the window's size.
-  if (g_outputIsTerminal) {
+  if (g_screenIsOurs) {
     installOne(SIGCONT);
     installOne(SIGWINCH);
   }
@@ -316,7 +318,8 @@ bool takeOver(bool terminal) {
   g_handleSuspend = taken;
   g_resumed = 0;
   g_resized = 0;
-  if (g_outputIsTerminal) openWakePipe();
+  g_screenIsOurs = terminal && g_outputIsTerminal;
+  if (g_screenIsOurs) openWakePipe();
   {
     SignalsHeld held;
     installSignalActions();

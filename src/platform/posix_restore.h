@@ -23,8 +23,11 @@ inline constexpr int kErrors = 2;
 /// Installs the handlers of the signals that end the process, and, when
 /// `terminal` and standard input is a terminal, saves the terminal's
 /// settings and takes it into the program's mode, with a handler for the
-/// stop from the terminal. Returns whether the terminal was taken. Throws
-/// std::runtime_error, with nothing left changed, when it cannot be set up.
+/// stop from the terminal. With `terminal` and standard output a terminal,
+/// the resumption after a stop and the changes of the window's size are
+/// watched (takeTerminalEvents). Returns whether the terminal was taken.
+/// Throws std::runtime_error, with nothing left changed, when it cannot be
+/// set up.
 bool takeOver(bool terminal);
 
 /// Gives back what takeOver changed, the latest first, after a CR LF when
@@ -43,7 +46,7 @@ struct TerminalEvents {
 /// is in the foreground, which is when the terminal is taken again.
 TerminalEvents takeTerminalEvents();
 /// A descriptor that becomes readable when an event comes, for the wait for
-/// keys; -1 when the output is no terminal.
+/// keys; -1 when they are not watched.
 int wakeDescriptor();
 
 /// Whether the output written so far leaves the cursor mid-line.

@@ -267,7 +267,8 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(Pty& pty, const std::function<int(Platform&)>& body,
-                          const std::function<void(pid_t)>& whileRunning = {}) {
+                          const std::function<void(pid_t)>& whileRunning = {},
+                          Platform::Terminal mode = Platform::Terminal::take) {
   int ready[2], errors[2];
   if (pipe(ready) != 0 || pipe(errors) != 0) return {};
   std::fflush(stdout);
@@ -277,7 +278,7 @@ TerminalRun runOnTerminal(Pty& pty, const std::function<int(Platform&)>& body,
     dup2(errors[1], 2);
     close(ready[0]);
     close(errors[0]);
-    std::unique_ptr<Platform> p = Platform::create();
+    std::unique_ptr<Platform> p = Platform::create(mode);
     termios t;
     tcgetattr(0, &t);
     writeString(ready[1], isRaw(t) ? "R" : "-");
@@ -408,6 +409,48 @@ TEST(PosixTerminalTest, CursorIsLeftOnAFreshLineOnlyWhenItIsNot) {
     EXPECT_EQ(run.end, exited(3));
     EXPECT_EQ(run.shown, row.shown);
     EXPECT_EQ(run.errors, row.errors);
+  }
+}
+
+TEST(PosixTerminalTest, OnlyAProgramThatTakesTheTerminalShowsItsScreenThere) {
+  // A window too small for the screen: the notice at the start, and the
+  // screen again once the window is large enough; a program that leaves
+  // the terminal alone (mondlst-batch) shows neither.
+  struct Row {
+    Platform::Terminal mode;
+    std::string shown;
+  } rows[] = {
+      {Platform::Terminal::take,
+       "\x1b[2J\x1b[H端末を 80×25 以上にして下さい。\r\nPlease make the terminal at least "
+       "80×25.\r\n\x1b[2J\x1b[1;1Hab\x1b[1;3H\r\n"},
+      // What was printed and no more (the terminal's own output processing
+      // makes the LF of the last CR LF a CR LF).
+      {Platform::Terminal::leave, "ab\r\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode == Platform::Terminal::take ? "take" : "leave");
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    winsize small{};
+    small.ws_col = 60;
+    small.ws_row = 20;
+    ioctl(pty.master, TIOCSWINSZ, &small);
+    TerminalRun run = runOnTerminal(
+        pty,
+        [&](Platform& p) {
+          p.fastConsoleOutput("ab");
+          p.keyboardStatus(false);
+          winsize large{};
+          large.ws_col = 80;
+          large.ws_row = 25;
+          ioctl(0, TIOCSWINSZ, &large);
+          raise(SIGWINCH);
+          p.keyboardStatus(false);
+          return 0;
+        },
+        {}, row.mode);
+    EXPECT_EQ(run.end, exited(0));
+    EXPECT_EQ(run.shown, row.shown);
   }
 }
 
