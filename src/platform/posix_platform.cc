@@ -165,6 +165,7 @@ bool PosixPlatform::pumpKeys(bool wait) {
     pollfd p[2] = {{kInput, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
     int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && p[1].revents != 0) drainWakes();
     if (ready > 0 && p[0].revents == 0) continue;  // only woken
     if (ready < 0) {
       endInput();

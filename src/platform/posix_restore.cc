@@ -250,13 +250,15 @@ void leaveTerminal() {
 
 int wakeDescriptor() { return g_wakeRead; }
 
+void drainWakes() {
+  if (g_wakeRead < 0) return;
+  char bytes[64];
+  while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
 TerminalEvents takeTerminalEvents() {
   TerminalEvents events;
-  if (g_wakeRead >= 0) {
-    char bytes[64];
-    while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
-    }
-  }
   if (g_resized) {
     g_resized = 0;
     events.resized = true;

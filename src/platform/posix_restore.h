@@ -46,8 +46,10 @@ struct TerminalEvents {
 /// is in the foreground, which is when the terminal is taken again.
 TerminalEvents takeTerminalEvents();
 /// A descriptor that becomes readable when an event comes, for the wait for
-/// keys; -1 when they are not watched.
+/// keys; -1 when they are not watched. Whoever finds it readable drains it
+/// with drainWakes() before taking the events.
 int wakeDescriptor();
+void drainWakes();
 
 /// Whether the output written so far leaves the cursor mid-line.
 void noteMidLine(bool midLine);
