@@ -37,6 +37,12 @@ constexpr const char* kUsage =
     "Exit status: 0 when every list was written, 1 when any file failed, 2 for a\n"
     "usage error.\n";
 
+// A usage error shows the help's first line, and where the rest is.
+std::string usageLine() {
+  std::string_view usage = kUsage;
+  return std::string(usage.substr(0, usage.find('\n'))) + " (--help tells more)\n";
+}
+
 // The UTF-8 text with its control characters (C0, DEL, and C1 as UTF-8
 // gives them) shown as symbols, so that a name can never drive a terminal:
 // the control pictures U+2400 to U+241F and U+2421, and U+FFFD for C1.
@@ -100,13 +106,13 @@ int main(int argc, char** argv) {
     }
     if (arg.size() > 1 && arg[0] == '-') {
       say(stderr, "mondlst-batch: unknown option " + std::string(arg));
-      std::fputs(kUsage, stderr);
+      std::fputs(usageLine().c_str(), stderr);
       return 2;
     }
     break;
   }
   if (first >= argc) {
-    std::fputs(kUsage, stderr);
+    std::fputs(usageLine().c_str(), stderr);
     return 2;
   }
 

@@ -5,15 +5,41 @@
 #include "platform/platform.h"
 #include "screens/program.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: mondlst [--help | --version]\n";
+
+constexpr const char* kHelp =
+    "usage: mondlst [--help | --version]\n"
+    "Makes the question list of a DATA file of the VOKURA notebook, chosen from\n"
+    "index.dat in the current directory or typed by its name, writes it to\n"
+    "temp/<base name>.csv and shows it page by page. The screens are Japanese;\n"
+    "the keys of each are in the manual, mondlst(1).\n"
+    "\n"
+    "Keys from a pipe or a file are a script, each key typed when the program\n"
+    "waits for one; this makes the list of FRUIT.DAT and quits:\n"
+    "  printf 'nFRUIT.DAT\\rxny' | mondlst\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the exit was confirmed, 255 after the error screen, 1 when\n"
+    "the input ended first or the terminal could not be set up, 2 for a usage error.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::puts("mondlst " MONDLST_VERSION);
     return 0;
   }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   if (argc > 1) {
-    std::fputs("usage: mondlst [--version]\n"
-               "Makes question lists of DATA files; it takes no other arguments.\n",
-               stderr);
+    const char* what = argv[1][0] == '-' ? "unknown option" : "no argument is taken:";
+    std::fprintf(stderr, "mondlst: %s %s\n%s", what, argv[1], kUsage);
     return 2;
   }
   std::unique_ptr<mondlst::Platform> platform;

@@ -34,6 +34,13 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  /// Console output is shown on the terminal by the time the program waits
+  /// for a key or opens, creates or reads a file. A platform on a terminal
+  /// keeps the 80x25 screen that the output makes and shows it again whole
+  /// when the program resumes after a stop and when the window changes its
+  /// size; in a window smaller than 80x25 it shows a notice instead and
+  /// the screen once the window is large enough (terminal/display.h).
+
   /// Fast console output: the bytes are shown at the cursor; CR, LF and BS
   /// act on the cursor. The bytes are Shift-JIS.
   virtual void fastConsoleOutput(std::string_view bytes) = 0;
@@ -45,6 +52,12 @@ class Platform {
   /// Keyboard status: true when a key byte is waiting; the key stays waiting.
   /// With `wait`, blocks until one is. False from a wait means that the input
   /// has ended and no key will ever come.
+  ///
+  /// Keys from a pipe or a file rather than a terminal are a script: its
+  /// next key is waiting only once a wait (this with `wait`, or buffered
+  /// input) has come to it, and none behind it is, so that the keys of a
+  /// script are not typed ahead and the discarding of waiting keys does not
+  /// eat them. The bytes of one key stay waiting until all are taken.
   virtual bool keyboardStatus(bool wait) = 0;
 
   /// Direct console input: returns at once with the next waiting key byte

@@ -32,6 +32,8 @@ bool fail(FileError* err, int error) {
 }  // namespace
 
 bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
+  // What the screen says is on it before anything that may take a while.
+  flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, EILSEQ);
   if (name.empty()) return fail(err, ENOENT);
@@ -70,6 +72,7 @@ std::string PosixPlatform::tempNameBeside(const std::string& target) {
 }
 
 bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
+  flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, EILSEQ);
   if (name.empty()) return fail(err, ENOENT);
@@ -229,6 +232,8 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileE
   // what is given is always whole blocks of the program's size, whatever a
   // pipe gives at a time.
   size_t got = 0;
+  // A read may wait (a pipe, a slow disk): the screen is shown first.
+  flushOutput();
   while (got < count) {
     ssize_t n = read(handle, into + got, count - got);
     if (n < 0 && errno == EINTR) continue;

@@ -12,6 +12,10 @@
 //                    is sent as 80, so frames stay closed on wider terminals.
 // Besides those, the echo of typed lines erases cells with BS SP BS, and a
 // CR LF puts the cursor on a fresh line at the end if it was left mid-line.
+// The screen is painted again (ESC [2J, then ESC [ r ; c H before each row's
+// cells and for the cursor) after the program resumes from a stop and after
+// SIGWINCH; a window below 80x25 gets ESC [2J ESC [H and a two-line notice
+// instead, until it is large enough.
 // The terminal's own modes (keypad, alternate screen) are left alone, so
 // there is nothing to reset on the way out but the termios settings.
 //
@@ -20,11 +24,13 @@
 // XON/XOFF, no output processing (the program sends CR LF itself), ISIG
 // kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are undone on
 // every way out: terminate(), the destructor, the signals that end the
-// process, and Ctrl+Z, after which they are taken again on resuming.
+// process, and Ctrl+Z, after which they are taken again once the program is
+// back in the foreground.
 #include "platform/posix_platform.h"
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +75,28 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
     g_platformLives = false;
     throw;
   }
+  script_ = isatty(kInput) != 1;
+  // A program that leaves the terminal alone writes no screen there.
+  screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
+  readWindowSize();
+  // Too small from the start: the notice shows until the window is larger.
+  if (!display_.fits()) display_.show(output_);
+}
+
+void PosixPlatform::readWindowSize() {
+  winsize size{};
+  // A size of 0 is a terminal that does not know its own.
+  if (!screenOnTerminal_ || ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+      size.ws_row == 0) {
+    return;
+  }
+  display_.setWindow(size.ws_col, size.ws_row);
+}
+
+void PosixPlatform::attendTerminal() {
+  TerminalEvents events = takeTerminalEvents();
+  if (events.resized) readWindowSize();
+  if (events.resized || events.resumed) display_.show(output_);
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -105,6 +133,7 @@ void PosixPlatform::directConsoleOutput(std::string_view bytes) {
 }
 
 void PosixPlatform::flushOutput() {
+  if (screenOnTerminal_) attendTerminal();
   if (!output_.empty()) writeAll(kOutput, output_.data(), output_.size());
   output_.clear();
   noteMidLine(!display_.atLineStart());
@@ -113,21 +142,31 @@ void PosixPlatform::flushOutput() {
 // --- Keys ------------------------------------------------------------------
 
 bool PosixPlatform::pumpKeys(bool wait) {
-  flushOutput();
   // Without `wait`, one look at the input and no more.
-  for (bool first = true;; first = false) {
+  bool looked = false;
+  for (;;) {
+    flushOutput();
     dropSkippedLineFeed();
-    if (!keys_.empty()) return true;
-    if (inputEnded_ || (!wait && !first)) return false;
+    if (!keys_.empty()) {
+      // The keys of a script are typed one at a time, each when the
+      // program waits for one: the rest of the script is no typing ahead.
+      if (!script_ || frontReleased_) return true;
+      frontReleased_ = wait;
+      return wait;
+    }
+    if (inputEnded_ || (!wait && looked)) return false;
     int timeoutMs = -1;
     if (!wait) {
       timeoutMs = 0;
     } else if (decoder_.holding()) {
       timeoutMs = static_cast<int>(decoder_.timeLeft().count());
     }
-    pollfd p{kInput, POLLIN, 0};
-    int ready = poll(&p, 1, timeoutMs);
+    // The terminal's events end a wait, so that it is shown again at once.
+    pollfd p[2] = {{kInput, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
+    int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && p[1].revents != 0) drainWakes();
+    if (ready > 0 && p[0].revents == 0) continue;  // only woken
     if (ready < 0) {
       endInput();
     } else if (ready == 0) {
@@ -136,7 +175,14 @@ bool PosixPlatform::pumpKeys(bool wait) {
       readKeys();
       passTime();
     }
+    looked = true;
   }
+}
+
+void PosixPlatform::popKey() {
+  keys_.pop_front();
+  frontTaken_ = 0;
+  frontReleased_ = false;
 }
 
 void PosixPlatform::readKeys() {
@@ -176,17 +222,14 @@ void PosixPlatform::endInput() {
 void PosixPlatform::dropSkippedLineFeed() {
   if (!skipLineFeed_ || keys_.empty()) return;
   skipLineFeed_ = false;
-  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") keys_.pop_front();
+  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") popKey();
 }
 
 std::optional<uint8_t> PosixPlatform::directConsoleInput() {
   if (!pumpKeys(false)) return std::nullopt;
   const KeyEvent& key = keys_.front();
   auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
-  if (frontTaken_ == key.bytes.size()) {
-    keys_.pop_front();
-    frontTaken_ = 0;
-  }
+  if (frontTaken_ == key.bytes.size()) popKey();
   return b;
 }
 
@@ -195,10 +238,9 @@ long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   for (;;) {
     if (!pumpKeys(true)) return -1;
     KeyEvent key = std::move(keys_.front());
-    keys_.pop_front();
     // Half a character taken by direct input cannot be typed into a line.
     bool partial = frontTaken_ > 0;
-    frontTaken_ = 0;
+    popKey();
     if (partial) continue;
     bool done = editor.feed(key);
     display_.echo(editor.takeEcho(), output_);

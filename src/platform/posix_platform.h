@@ -20,7 +20,8 @@
 
 namespace mondlst::posix {
 
-// Output is written when this much is held, and before every wait for keys.
+// Output is written when this much is held, before every wait for keys and
+// before every open, creation and read of a file, which may block too.
 constexpr size_t kOutputFlushSize = 64 * 1024;
 // Files are read in blocks of this size, however little the program asks.
 constexpr size_t kReadBlockSize = 64 * 1024;
@@ -83,7 +84,10 @@ class PosixPlatform : public Platform {
   };
 
   void flushOutput();
+  void readWindowSize();
+  void attendTerminal();
   bool pumpKeys(bool wait);
+  void popKey();
   void readKeys();
   void passTime();
   void collectKeys();
@@ -104,6 +108,11 @@ class PosixPlatform : public Platform {
 
   TerminalEncoding encoding_;
   bool terminal_ = false;
+  bool screenOnTerminal_ = false;
+  // The keys come from a pipe or a file: a script, whose next key counts
+  // as waiting only once a wait has come to it.
+  bool script_ = false;
+  bool frontReleased_ = false;
   Display display_;
   std::string output_;
   KeyDecoder decoder_;

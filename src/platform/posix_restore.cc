@@ -1,6 +1,7 @@
 // The restoring of what the program changes, on every way out.
 #include "platform/posix_restore.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -30,6 +31,8 @@ termios g_savedTerminal;  // as the terminal was before anything changed
 termios g_rawTerminal;
 
 volatile sig_atomic_t g_outputIsTerminal = 0;
+// The screen on that terminal is the program's (it shows its screens there).
+volatile sig_atomic_t g_screenIsOurs = 0;
 // The cursor was left mid-line by the output written so far.
 volatile sig_atomic_t g_midLine = 0;
 
@@ -41,6 +44,15 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
 struct sigaction g_previousActions[NSIG];
 volatile sig_atomic_t g_installed[NSIG];
 volatile sig_atomic_t g_handleSuspend = 0;
+// Whether the terminal is in the program's mode now.
+volatile sig_atomic_t g_terminalRaw = 0;
+
+// What happened to the terminal since the program last looked, and the
+// pipe that wakes a wait for keys when it does.
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wakeRead = -1;
+int g_wakeWrite = -1;
 
 // The temporary files of created files not yet closed, by name.
 constexpr size_t kMostUnclosed = 64;
@@ -62,6 +74,17 @@ void restoreSignalActions() {
   }
 }
 
+bool inForegroundOn(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// The terminal that the program takes over when the keys come from one.
+bool inForeground() { return inForegroundOn(g_handleSuspend ? kInput : kOutput); }
+
+void wake() {
+  if (g_wakeWrite < 0) return;
+  char byte = 0;
+  // A full pipe has woken the wait already.
+  (void)!write(g_wakeWrite, &byte, 1);
+}
+
 // Undoes every recorded change, the latest first. Safe in a signal handler.
 void undoSteps() {
   while (g_stepCount > 0) {
@@ -71,8 +94,10 @@ void undoSteps() {
     switch (step) {
       case kTerminalMode:
         // TCSAFLUSH drops the keys typed at the last screen, which would
-        // otherwise land in the shell.
-        tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+        // otherwise land in the shell. From the background the terminal
+        // cannot be changed (the attempt would stop the process).
+        if (inForeground()) tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+        g_terminalRaw = 0;
         break;
       case kSignalActions:
         restoreSignalActions();
@@ -84,21 +109,47 @@ void undoSteps() {
 void installSignalActions();
 void enterRawMode();
 
+sigset_t handledSignals();
+
+// Stops with the terminal as the shell had it. The terminal is not taken
+// again here: the process may go on in the background (bash sends SIGCONT
+// after the signal of `kill %1`), where changing it would stop the process
+// again; the program takes it once it is back in the foreground.
+void suspend() {
+  if (g_terminalRaw && inForeground() && g_stepCount > 0 &&
+      g_steps[g_stepCount - 1] == kTerminalMode) {
+    g_stepCount = g_stepCount - 1;
+    tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+    g_terminalRaw = 0;
+  }
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  struct sigaction mine;
+  sigaction(SIGTSTP, &stop, &mine);
+  raise(SIGTSTP);
+  // The stop comes as soon as SIGTSTP is let through. The signals that end
+  // the process are let through with it, so that one sent while stopped
+  // ends the process as soon as it continues.
+  sigset_t open = handledSignals();
+  sigset_t before;
+  pthread_sigmask(SIG_UNBLOCK, &open, &before);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  g_resumed = 1;
+  wake();
+}
+
 void handleSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   if (sig == SIGTSTP) {
-    // Stop with the terminal as the shell left it; on SIGCONT the stop ends
-    // here and the terminal is taken again.
-    undoSteps();
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, SIGTSTP);
-    sigset_t before;
-    raise(SIGTSTP);
-    pthread_sigmask(SIG_UNBLOCK, &suspend, &before);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    installSignalActions();
-    enterRawMode();
+    suspend();
+    errno = savedErrno;
+    return;
+  }
+  if (sig == SIGCONT || sig == SIGWINCH) {
+    if (sig == SIGCONT) g_resumed = 1;
+    if (sig == SIGWINCH) g_resized = 1;
+    wake();
     errno = savedErrno;
     return;
   }
@@ -140,6 +191,12 @@ void installSignalActions() {
   pushStep(kSignalActions);
   for (int sig : kEndingSignals) installOne(sig);
   if (g_handleSuspend) installOne(SIGTSTP);
+  // A terminal that the output goes to is shown again after a stop and
+  // after a change of the window's size.
+  if (g_screenIsOurs) {
+    installOne(SIGCONT);
+    installOne(SIGWINCH);
+  }
   // A write past the file size limit fails with EFBIG, as a full disk fails,
   // instead of ending the process (and the lists still to be made).
   struct sigaction ignore {};
@@ -149,7 +206,16 @@ void installSignalActions() {
 
 void enterRawMode() {
   pushStep(kTerminalMode);
+  g_terminalRaw = 1;
   tcsetattr(kInput, TCSADRAIN, &g_rawTerminal);
+}
+
+void openWakePipe() {
+  if (g_wakeRead >= 0) return;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  g_wakeRead = fds[0];
+  g_wakeWrite = fds[1];
 }
 
 }  // namespace
@@ -176,8 +242,38 @@ int writeAll(int fd, const char* data, size_t size) {
 }
 
 void leaveTerminal() {
-  if (g_outputIsTerminal && g_midLine) writeAll(kOutput, "\r\n", 2);
+  if (g_outputIsTerminal && g_midLine && inForegroundOn(kOutput)) {
+    writeAll(kOutput, "\r\n", 2);
+  }
   undoSteps();
+}
+
+int wakeDescriptor() { return g_wakeRead; }
+
+void drainWakes() {
+  if (g_wakeRead < 0) return;
+  char bytes[64];
+  while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
+TerminalEvents takeTerminalEvents() {
+  TerminalEvents events;
+  if (g_resized) {
+    g_resized = 0;
+    events.resized = true;
+  }
+  // Back in the foreground after a stop: the terminal is taken again. In
+  // the background the resumption waits, since the terminal is not ours.
+  if (g_resumed && inForeground()) {
+    g_resumed = 0;
+    events.resumed = true;
+    if (g_handleSuspend && !g_terminalRaw) {
+      SignalsHeld held;
+      enterRawMode();
+    }
+  }
+  return events;
 }
 
 void unlinkTempFiles() {
@@ -222,6 +318,10 @@ bool takeOver(bool terminal) {
     g_rawTerminal.c_cc[VTIME] = 0;
   }
   g_handleSuspend = taken;
+  g_resumed = 0;
+  g_resized = 0;
+  g_screenIsOurs = terminal && g_outputIsTerminal;
+  if (g_screenIsOurs) openWakePipe();
   {
     SignalsHeld held;
     installSignalActions();

@@ -28,6 +28,8 @@ ScreenId listViewer(Program& p) {
     printLines(console, {kMore});
     p.keyboard.waitForKey();
     // Keys typed while the page was printed end this pause and no more.
+    // The keys of a script (a pipe) are not typed ahead: the platform
+    // gives them one at each wait, so the drain takes only the one.
     p.keyboard.drainKeys();
     linesOnPage = 0;
   }

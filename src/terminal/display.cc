@@ -81,18 +81,20 @@ void Display::directByte(uint8_t b, std::string& out) {
     case Parse::incomplete:
       return;
     case Parse::clear:
-      out += "\x1b[2J\x1b[H";
-      column_ = 0;
+      if (fits_) out += "\x1b[2J\x1b[H";
+      screen_.clear();
       sequence_.clear();
       return;
     case Parse::cursor:
       column = std::min(column, kScreenColumns);
-      out += "\x1b[";
-      appendNumber(out, row);
-      out.push_back(';');
-      appendNumber(out, column);
-      out.push_back('H');
-      column_ = column - 1;
+      if (fits_) {
+        out += "\x1b[";
+        appendNumber(out, row);
+        out.push_back(';');
+        appendNumber(out, column);
+        out.push_back('H');
+      }
+      screen_.moveTo(row - 1, column - 1);
       sequence_.clear();
       return;
     case Parse::invalid:
@@ -117,9 +119,40 @@ void Display::releaseLead(std::string& out) {
   placeholder(out);
 }
 
-void Display::placeholder(std::string& out) {
-  out.push_back('?');
-  ++column_;
+void Display::placeholder(std::string& out) { glyph("?", 1, out); }
+
+void Display::glyph(std::string_view bytes, int cells, std::string& out) {
+  if (fits_) out += bytes;
+  screen_.put(bytes, cells);
+}
+
+void Display::control(char c, std::string& out) {
+  if (fits_) out.push_back(c);
+  if (c == '\r') screen_.carriageReturn();
+  if (c == '\n') screen_.lineFeed();
+  if (c == '\b') screen_.backspace();
+}
+
+void Display::setWindow(int columns, int rows) {
+  fits_ = columns >= KeptScreen::kColumns && rows >= KeptScreen::kRows;
+}
+
+void Display::show(std::string& out) {
+  if (fits_) {
+    screen_.paint(out);
+    return;
+  }
+  // Both lines fit in 40 columns; the cursor is left below them, so that
+  // the shell's prompt starts on a fresh line if the run ends meanwhile.
+  static constexpr std::string_view kNotice =
+      "端末を 80×25 以上にして下さい。\r\n"
+      "Please make the terminal at least 80×25.\r\n";
+  out += "\x1b[2J\x1b[H";
+  if (encoding_ == TerminalEncoding::shiftJis) {
+    out += sjis::fromUtf8(kNotice);
+  } else {
+    out += kNotice;
+  }
 }
 
 void Display::textByte(uint8_t b, std::string& out) {
@@ -132,13 +165,13 @@ void Display::textByte(uint8_t b, std::string& out) {
         placeholder(out);
         placeholder(out);
       } else if (encoding_ == TerminalEncoding::shiftJis) {
-        out.push_back(static_cast<char>(lead));
-        out.push_back(static_cast<char>(b));
-        column_ += 2;
+        const char bytes[] = {static_cast<char>(lead), static_cast<char>(b)};
+        glyph(std::string_view(bytes, 2), 2, out);
       } else {
-        sjis::appendUtf8(out, cp);
-        if (sjis::cellWidth(cp) == 1) out.push_back(' ');
-        column_ += 2;
+        std::string shown;
+        sjis::appendUtf8(shown, cp);
+        if (sjis::cellWidth(cp) == 1) shown.push_back(' ');
+        glyph(shown, 2, out);
       }
       return;
     }
@@ -146,35 +179,31 @@ void Display::textByte(uint8_t b, std::string& out) {
     // LF that splits a character still breaks the line.
     releaseLead(out);
   }
-  if (b == '\r') {
-    out.push_back('\r');
-    column_ = 0;
-  } else if (b == '\n') {
-    out.push_back('\n');
-  } else if (b == '\b' && echoing_) {
-    out.push_back('\b');
-    column_ = std::max(0, column_ - 1);
+  if (b == '\r' || b == '\n' || (b == '\b' && echoing_)) {
+    control(static_cast<char>(b), out);
   } else if (b < 0x20 || b == 0x7F) {
     if (encoding_ == TerminalEncoding::shiftJis) {
-      out.push_back('?');
+      glyph("?", 1, out);
     } else {
       // The control pictures, U+2400 to U+241F and U+2421 for DEL: one cell
       // wide in every terminal.
-      sjis::appendUtf8(out, b == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + b);
+      std::string shown;
+      sjis::appendUtf8(shown, b == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + b);
+      glyph(shown, 1, out);
     }
-    ++column_;
   } else if (b < 0x80) {
-    out.push_back(static_cast<char>(b));
-    ++column_;
+    const char c = static_cast<char>(b);
+    glyph(std::string_view(&c, 1), 1, out);
   } else if (sjis::isLeadByte(b)) {
     lead_ = b;
   } else if (sjis::isSingleByteCharacter(b)) {
+    std::string shown;
     if (encoding_ == TerminalEncoding::shiftJis) {
-      out.push_back(static_cast<char>(b));
+      shown.push_back(static_cast<char>(b));
     } else {
-      sjis::appendUtf8(out, sjis::toUnicode(b));
+      sjis::appendUtf8(shown, sjis::toUnicode(b));
     }
-    ++column_;
+    glyph(shown, 1, out);
   } else {
     placeholder(out);
   }

@@ -12,6 +12,10 @@
 //     only the echo of a typed line moves the cursor back with BS;
 //   - ESC [2J is followed by ESC [H, since today's terminals do not home the
 //     cursor on clearing; a cursor column past 80 is sent as 80.
+// What it sends is also kept, as the cells of an 80x25 screen, so that the
+// screen can be shown again whole; in a window smaller than that, nothing
+// of the screen is sent, only a notice that asks for a larger window, and
+// the screen is shown once it fits again.
 // Pure: it appends to a string and keeps its state between calls.
 #pragma once
 
@@ -19,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/kept_screen.h"
 #include "terminal/terminal_encoding.h"
 
 namespace mondlst {
@@ -45,7 +50,17 @@ class Display {
 
   /// True when the cursor is at the start of a line, as far as the bytes
   /// sent tell.
-  bool atLineStart() const { return column_ == 0; }
+  bool atLineStart() const { return !fits_ || screen_.atLineStart(); }
+
+  /// The terminal's window has `columns` and `rows`. Until show(), nothing
+  /// is sent for it.
+  void setWindow(int columns, int rows);
+  /// Whether the window holds the whole screen (80x25 or more).
+  bool fits() const { return fits_; }
+  /// Shows the screen anew, whatever the terminal holds now: the kept
+  /// screen whole with the cursor where it was, or the notice when the
+  /// window is too small.
+  void show(std::string& out);
 
  private:
   void textByte(uint8_t b, std::string& out);
@@ -53,12 +68,15 @@ class Display {
   void releaseLead(std::string& out);
   void releaseSequence(std::string& out);
   void placeholder(std::string& out);
+  void glyph(std::string_view bytes, int cells, std::string& out);
+  void control(char c, std::string& out);
 
   TerminalEncoding encoding_;
   int lead_ = -1;         // a lead byte waiting for its trail
   std::string sequence_;  // the start of an escape sequence of direct output
-  int column_ = 0;
   bool echoing_ = false;
+  KeptScreen screen_;
+  bool fits_ = true;
 };
 
 }  // namespace mondlst

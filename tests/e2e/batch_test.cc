@@ -216,17 +216,43 @@ TEST(Batch, MissingTempAndUsageErrors) {
     EXPECT_EQ(run.output, c.output);
     EXPECT_NE(run.errors.find(c.errorPart), std::string::npos) << run.errors;
   }
-  PipedRun help = runPiped({MONDLST_BATCH_BINARY, "--help"}, dir.path(), "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("usage: mondlst-batch FILE..."), std::string::npos);
-  // The program itself takes --version alone, and nothing else.
-  PipedRun version = runPiped({MONDLST_BINARY, "--version"}, dir.path(), "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, "mondlst " MONDLST_VERSION "\n");
-  PipedRun other = runPiped({MONDLST_BINARY, "a.dat"}, dir.path(), "");
-  EXPECT_EQ(other.status, 2);
-  EXPECT_NE(other.errors.find("usage: mondlst [--version]"), std::string::npos) << other.errors;
   EXPECT_FALSE(fs::exists(dir.path() / "temp"));
+}
+
+// Help and version on the output with status 0; anything else on the
+// command line a usage line on the error stream with status 2, and no run.
+TEST(Options, BothProgramsTellHowTheyAreUsed) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    std::string outputStart;  // what the output begins with
+    std::string errors;       // exactly
+  } cases[] = {
+      {{MONDLST_BINARY, "--help"}, 0, "usage: mondlst [--help | --version]\n", ""},
+      {{MONDLST_BINARY, "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      {{MONDLST_BINARY, "a.dat"}, 2, "",
+       "mondlst: no argument is taken: a.dat\nusage: mondlst [--help | --version]\n"},
+      {{MONDLST_BINARY, "--verbose"}, 2, "",
+       "mondlst: unknown option --verbose\nusage: mondlst [--help | --version]\n"},
+      {{MONDLST_BATCH_BINARY, "--help"}, 0, "usage: mondlst-batch FILE...\n", ""},
+      {{MONDLST_BATCH_BINARY, "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
+      {{MONDLST_BATCH_BINARY}, 2, "", "usage: mondlst-batch FILE... (--help tells more)\n"},
+      {{MONDLST_BATCH_BINARY, "-q", "a.dat"}, 2, "",
+       "mondlst-batch: unknown option -q\nusage: mondlst-batch FILE... (--help tells more)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0] + (c.argv.size() > 1 ? " " + c.argv[1] : ""));
+    PipedRun run = runPiped(c.argv, dir.path(), "");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.output.starts_with(c.outputStart)) << run.output;
+    if (c.outputStart.empty()) {
+      EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ struct FatalCase {
   const char* reason;  // the system's words at the end of the diagnostic
 };
 
+// What the test log shows of a case.
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+
 class Faults : public ::testing::TestWithParam<FatalCase> {
  protected:
   // Declared in this order so that the mount goes before the directory.

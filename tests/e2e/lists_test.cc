@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_files.h"
+#include "piped_run.h"
 #include "terminal_harness.h"
 
 namespace mondlst::e2e {
@@ -158,6 +159,40 @@ TEST(Lists, NoIndexFileThenTypingAJapaneseName) {
   t.send("\x1b");
   EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
   EXPECT_EQ(readFile(dir.path() / "temp" / "季節.csv"), listOf(toSjis("季節.dat"), notebook(1)));
+}
+
+}  // namespace
+}  // namespace mondlst::e2e
+
+namespace mondlst::e2e {
+namespace {
+
+// Keys from a pipe are a script: each key is typed when the program waits
+// for one, so the keys after a page pause's key are not swept away with it.
+TEST(Scripts, APipedScriptGetsPastPagePausesAndMakesTwoLists) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  Notebook first = notebook(15);   // 17 list lines: one pause
+  Notebook second = notebook(25);  // 27 list lines: two pauses
+  writeFile(dir.path() / "a.dat", first.data);
+  writeFile(dir.path() / "b.dat", second.data);
+
+  PipedRun run = runPiped({MONDLST_BINARY}, dir.path(), "na.dat\r\n yb.dat\r\n  ny");
+  ASSERT_TRUE(run.ended) << "still running at the deadline";
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  size_t pauses = 0;
+  // The output is what a terminal would be sent: UTF-8.
+  const std::string more = kMore;
+  for (size_t at = run.output.find(more); at != std::string::npos;
+       at = run.output.find(more, at + 1)) {
+    ++pauses;
+  }
+  EXPECT_EQ(pauses, 3u);
+  EXPECT_NE(run.output.find("MONDLST を終了します。よろしいですか？"), std::string::npos);
+  EXPECT_EQ(namesIn(dir.path() / "temp"), (std::vector<std::string>{"a.csv", "b.csv"}));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", first));
+  EXPECT_EQ(readFile(dir.path() / "temp" / "b.csv"), listOf("b.dat", second));
 }
 
 }  // namespace

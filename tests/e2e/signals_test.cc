@@ -54,6 +54,14 @@ struct Ending {
   const char* keys;  // sent on the terminal instead of a signal, if set
 };
 
+// What the test log shows of a case.
+const char* nameOf(Wait wait) {
+  static const char* const kWaits[] = {"StartMenu", "LineInput", "PagePause"};
+  return kWaits[static_cast<int>(wait)];
+}
+void PrintTo(Wait wait, std::ostream* os) { *os << nameOf(wait); }
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
 class SignalAtAWait : public ::testing::TestWithParam<std::tuple<Wait, Ending>> {};
 
 TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
@@ -94,9 +102,7 @@ TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
 }
 
 std::string nameOfCase(const ::testing::TestParamInfo<std::tuple<Wait, Ending>>& info) {
-  static const char* const kWaits[] = {"StartMenu", "LineInput", "PagePause"};
-  return std::string(kWaits[static_cast<int>(std::get<0>(info.param))]) +
-         std::get<1>(info.param).name;
+  return std::string(nameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +180,11 @@ TEST(Signals, WindowResizedMidRunDoesNoHarm) {
     ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     if (c.at == At::PagePause) {
       t.resize(c.cols, c.rows);
-      t.waitForQuiet(100ms);
+      // Too small for the screen: the notice, and the page again once the
+      // window is large enough.
+      ASSERT_TRUE(t.waitForText("Please make the terminal at least 80×25.")) << t.screenDump();
+      t.resize(80, 25);
+      ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     }
     t.send(" ");
     ASSERT_TRUE(t.waitForText(kAnother)) << t.screenDump();

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -79,6 +80,69 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
   }
 }
 
+// The shell of a run: starts the program as a job in the foreground, gives
+// the harness its process id, does what the harness asks ('f': fg; 'k' and
+// a signal number: kill %1), reports a stop with 'S' after taking the
+// terminal back, and ends as the job ended.
+[[noreturn]] void runShell(char** argv, char** envp, int control, int reports) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  // The shell gives the terminal to its jobs and takes it back, also from
+  // the background.
+  signal(SIGTTOU, SIG_IGN);
+  int go[2];
+  if (pipe(go) != 0) _exit(126);
+  pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    close(go[1]);
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_DFL);
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(126);  // until it has the terminal
+    execve(argv[0], argv, envp);
+    static const char msg[] = "e2e harness: cannot start the program\n";
+    (void)!write(2, msg, sizeof msg - 1);
+    _exit(127);
+  }
+  close(go[0]);
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  (void)!write(go[1], "g", 1);
+  close(go[1]);
+  (void)!write(reports, &job, sizeof job);
+  for (;;) {
+    int status = 0;
+    pid_t got = waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (got == job && WIFSTOPPED(status)) {
+      tcsetpgrp(0, getpgrp());
+      (void)!write(reports, "S", 1);
+    } else if (got == job && WIFEXITED(status)) {
+      _exit(WEXITSTATUS(status));
+    } else if (got == job && WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      sigset_t all;
+      sigfillset(&all);
+      sigprocmask(SIG_UNBLOCK, &all, nullptr);
+      raise(WTERMSIG(status));
+      _exit(128 + WTERMSIG(status));
+    } else if (got < 0 && errno != EINTR) {
+      _exit(125);
+    }
+    pollfd p{control, POLLIN, 0};
+    if (poll(&p, 1, 2) <= 0) continue;
+    char command[2];
+    if (read(control, command, 1) != 1) continue;
+    if (command[0] == 'f') {
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    } else if (command[0] == 'k' && read(control, command + 1, 1) == 1) {
+      kill(-job, command[1]);
+      kill(-job, SIGCONT);
+    }
+  }
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -141,6 +205,10 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
+  int control[2], reports[2];
+  if (pipe2(control, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
   pid_ = fork();
   if (pid_ < 0) {
     int err = errno;
@@ -148,29 +216,36 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
     throw std::runtime_error(std::string("fork: ") + std::strerror(err));
   }
   if (pid_ == 0) {
-    // The child makes the slave its controlling terminal, as a shell's child
-    // has it, so that the terminal's signals reach it.
+    // The shell: it leads a session with the slave as its controlling
+    // terminal, so that the terminal's signals reach the job.
     close(master_);
+    close(control[1]);
+    close(reports[0]);
     if (login_tty(slave) != 0) _exit(126);
     if (chdir(dir.c_str()) != 0) {
       static const char msg[] = "e2e harness: cannot enter the working directory\n";
       (void)!write(2, msg, sizeof msg - 1);
       _exit(126);
     }
-    execve(argv[0], argv.data(), envp.data());
-    static const char msg[] = "e2e harness: cannot start the program\n";
-    (void)!write(2, msg, sizeof msg - 1);
-    _exit(127);
+    runShell(argv.data(), envp.data(), control[0], reports[1]);
   }
   close(slave);
+  close(control[0]);
+  close(reports[1]);
+  control_ = control[1];
+  reports_ = reports[0];
+  if (read(reports_, &program_, sizeof program_) != sizeof program_) program_ = -1;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 Terminal::~Terminal() {
   if (!reaped_ && pid_ > 0) {
+    if (program_ > 0) kill(program_, SIGKILL);
     kill(pid_, SIGKILL);
     tryReap(true);
   }
+  if (control_ >= 0) close(control_);
+  if (reports_ >= 0) close(reports_);
   if (master_ >= 0) close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
@@ -372,6 +447,7 @@ ExitResult Terminal::waitForExit(Duration timeout) {
   auto deadline = Clock::now() + timeout;
   while (!tryReap(false)) {
     if (Clock::now() >= deadline) {
+      if (program_ > 0) kill(program_, SIGKILL);
       kill(pid_, SIGKILL);
       tryReap(true);
       result_ = {};
@@ -388,7 +464,35 @@ ExitResult Terminal::waitForExit(Duration timeout) {
 }
 
 void Terminal::sendSignal(int sig) {
-  if (!reaped_ && pid_ > 0) kill(pid_, sig);
+  if (!reaped_ && program_ > 0) kill(program_, sig);
+}
+
+bool Terminal::suspend(Duration timeout) {
+  send("\x1a");
+  auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    pollfd p{reports_, POLLIN, 0};
+    if (poll(&p, 1, 0) == 1) {
+      char report = 0;
+      return read(reports_, &report, 1) == 1 && report == 'S';
+    }
+    // What the program writes on its way to the stop is read meanwhile.
+    if (!pump(std::min(deadline, Clock::now() + 5ms))) std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+void Terminal::foreground() { (void)!write(control_, "f", 1); }
+
+void Terminal::signalJob(int sig) {
+  const char command[] = {'k', static_cast<char>(sig)};
+  (void)!write(control_, command, sizeof command);
+}
+
+void Terminal::shellWrites(std::string_view text) {
+  // Straight to the emulator: the transcript holds the program's bytes only.
+  vterm_input_write(vt_, "\x1b[2J\x1b[H", 7);
+  vterm_input_write(vt_, text.data(), text.size());
 }
 
 void Terminal::resize(int cols, int rows) {

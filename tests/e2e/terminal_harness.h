@@ -63,6 +63,11 @@ struct CursorPos {
 
 /// One run of the program on an emulated terminal.
 ///
+/// The program runs as a job of a small shell that leads the terminal's
+/// session, as under bash: in a process group of its own, in the
+/// foreground, stopped by Ctrl+Z (the shell then takes the terminal back)
+/// and sent on with `fg` or `kill %1`.
+///
 /// Cells: `cellAt(row, col)` gives the UTF-8 character that covers the cell,
 /// " " for a blank one. A wide character covers two cells, and both report
 /// it; `isWideTail` is true for the second of the two, so a caller can tell
@@ -110,7 +115,19 @@ class Terminal {
   /// left behind.
   ExitResult waitForExit(Duration timeout = kDefaultTimeout);
   bool exited() const { return reaped_; }
+  /// Sends `sig` to the program.
   void sendSignal(int sig);
+  /// Types Ctrl+Z and waits until the job has stopped and the shell has
+  /// the terminal again.
+  bool suspend(Duration timeout = kDefaultTimeout);
+  /// As `fg`: the job in the foreground again, and SIGCONT.
+  void foreground();
+  /// As `kill -SIG %1` of a stopped job: `sig`, then SIGCONT, with the
+  /// shell keeping the terminal.
+  void signalJob(int sig);
+  /// Clears the emulator's screen and writes `text` on it, as the shell
+  /// does to a terminal that a stopped program has left.
+  void shellWrites(std::string_view text);
   /// Changes the window size as a terminal emulator does: the screen first,
   /// then the pty, which tells the program with SIGWINCH.
   void resize(int cols, int rows);
@@ -132,7 +149,10 @@ class Terminal {
   static void onTerminalOutput(const char* s, size_t len, void* self);
 
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the shell
+  pid_t program_ = -1;  // the job it runs
+  int control_ = -1;    // commands to the shell
+  int reports_ = -1;    // the shell's reports: 'S' for a stop
   bool reaped_ = false;
   bool hangup_ = false;
   ExitResult result_;

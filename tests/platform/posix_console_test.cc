@@ -134,7 +134,12 @@ TEST_F(PosixPipeConsoleTest, LinesEndAtCrOrLfAndThenTheInputEnds) {
   captureOutput();
   std::vector<std::string> lines;
   for (int i = 0; i < 3; ++i) lines.push_back(readLine());
+  // A script's key waits only once the program waits for it.
+  bool xBeforeWait = platform().keyboardStatus(false);
+  std::optional<uint8_t> xBefore = platform().directConsoleInput();
+  bool xWaiting = platform().keyboardStatus(true);
   std::optional<uint8_t> x = platform().directConsoleInput();
+  bool escBeforeWait = platform().keyboardStatus(false);
   bool escWaiting = platform().keyboardStatus(true);
   std::optional<uint8_t> esc = platform().directConsoleInput();
   bool moreAfterWait = platform().keyboardStatus(true);
@@ -145,7 +150,11 @@ TEST_F(PosixPipeConsoleTest, LinesEndAtCrOrLfAndThenTheInputEnds) {
 
   // Up brought back the line typed last; the LF of CR LF was no key.
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "one", "two"}));
+  EXPECT_FALSE(xBeforeWait);
+  EXPECT_EQ(xBefore, std::nullopt);
+  EXPECT_TRUE(xWaiting);
   EXPECT_EQ(x, std::optional<uint8_t>('x'));
+  EXPECT_FALSE(escBeforeWait);
   EXPECT_TRUE(escWaiting);
   EXPECT_EQ(esc, std::optional<uint8_t>(0x1b));
   EXPECT_FALSE(moreAfterWait);
@@ -162,7 +171,12 @@ TEST_F(PosixPipeConsoleTest, LookingForAKeyNeverWaitsButALoneEscIsSettledInTime)
   EXPECT_FALSE(platform().keyboardStatus(false));  // it may begin a sequence
   EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
   std::this_thread::sleep_for(40ms);
-  ASSERT_TRUE(platform().keyboardStatus(false));
+  // Settled by the look, though a script's key is not waiting until the
+  // wait for it, which then takes no time.
+  EXPECT_FALSE(platform().keyboardStatus(false));
+  start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(platform().keyboardStatus(true));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0x1b));
 
   type("\x1b");
@@ -177,8 +191,10 @@ TEST_F(PosixPipeConsoleTest, LookingForAKeyNeverWaitsButALoneEscIsSettledInTime)
 TEST_F(PosixPipeConsoleTest, TypedCharactersArriveAsShiftJisBytes) {
   type("\xe3\x81\x82\xc3\xa9");  // あ, then é which Shift-JIS lacks
   endKeys();
+  ASSERT_TRUE(platform().keyboardStatus(true));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0x82));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0xa0));
+  ASSERT_TRUE(platform().keyboardStatus(true));
   EXPECT_EQ(platform().directConsoleInput(), std::optional<uint8_t>(0));
   EXPECT_FALSE(platform().keyboardStatus(true));
 }
@@ -251,7 +267,8 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(Pty& pty, const std::function<int(Platform&)>& body,
-                          const std::function<void(pid_t)>& whileRunning = {}) {
+                          const std::function<void(pid_t)>& whileRunning = {},
+                          Platform::Terminal mode = Platform::Terminal::take) {
   int ready[2], errors[2];
   if (pipe(ready) != 0 || pipe(errors) != 0) return {};
   std::fflush(stdout);
@@ -261,7 +278,7 @@ TerminalRun runOnTerminal(Pty& pty, const std::function<int(Platform&)>& body,
     dup2(errors[1], 2);
     close(ready[0]);
     close(errors[0]);
-    std::unique_ptr<Platform> p = Platform::create();
+    std::unique_ptr<Platform> p = Platform::create(mode);
     termios t;
     tcgetattr(0, &t);
     writeString(ready[1], isRaw(t) ? "R" : "-");
@@ -392,6 +409,48 @@ TEST(PosixTerminalTest, CursorIsLeftOnAFreshLineOnlyWhenItIsNot) {
     EXPECT_EQ(run.end, exited(3));
     EXPECT_EQ(run.shown, row.shown);
     EXPECT_EQ(run.errors, row.errors);
+  }
+}
+
+TEST(PosixTerminalTest, OnlyAProgramThatTakesTheTerminalShowsItsScreenThere) {
+  // A window too small for the screen: the notice at the start, and the
+  // screen again once the window is large enough; a program that leaves
+  // the terminal alone (mondlst-batch) shows neither.
+  struct Row {
+    Platform::Terminal mode;
+    std::string shown;
+  } rows[] = {
+      {Platform::Terminal::take,
+       "\x1b[2J\x1b[H端末を 80×25 以上にして下さい。\r\nPlease make the terminal at least "
+       "80×25.\r\n\x1b[2J\x1b[1;1Hab\x1b[1;3H\r\n"},
+      // What was printed and no more (the terminal's own output processing
+      // makes the LF of the last CR LF a CR LF).
+      {Platform::Terminal::leave, "ab\r\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode == Platform::Terminal::take ? "take" : "leave");
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    winsize small{};
+    small.ws_col = 60;
+    small.ws_row = 20;
+    ioctl(pty.master, TIOCSWINSZ, &small);
+    TerminalRun run = runOnTerminal(
+        pty,
+        [&](Platform& p) {
+          p.fastConsoleOutput("ab");
+          p.keyboardStatus(false);
+          winsize large{};
+          large.ws_col = 80;
+          large.ws_row = 25;
+          ioctl(0, TIOCSWINSZ, &large);
+          raise(SIGWINCH);
+          p.keyboardStatus(false);
+          return 0;
+        },
+        {}, row.mode);
+    EXPECT_EQ(run.end, exited(0));
+    EXPECT_EQ(run.shown, row.shown);
   }
 }
 
