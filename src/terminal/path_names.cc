@@ -46,6 +46,7 @@ std::string_view lastComponent(std::string_view name) {
 std::optional<PathName> splitName(std::string_view name) {
   PathName path;
   if (size_t drive = drivePrefix(name)) {
+    path.drive = name[0];
     name.remove_prefix(drive);
     // "X:NAME" is relative to the current directory of drive X, which is
     // ours.
