@@ -162,8 +162,10 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
                         error == ERROR_FILE_EXISTS;
        ++attempt) {
     file.tempName = tempNameBeside(target);
-    file.system = CreateFileW(file.tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deleting only, so that the control handler can remove it
+    // while it is open: it goes when the process closes it on its way out.
+    file.system = CreateFileW(file.tempName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.system == INVALID_HANDLE_VALUE) error = GetLastError();
   }
   if (file.system == INVALID_HANDLE_VALUE) return fail(err, error);
