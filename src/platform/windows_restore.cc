@@ -47,14 +47,17 @@ void removeTempFilesLocked() {
 }
 
 // Ctrl+C and Ctrl+Break, the closing of the window, the end of the session:
-// each ends the process as the system's own handler would, with the
-// console and the file tree given back first. The main thread may be
-// anywhere; the lock waits for a file that is changing hands.
+// each ends the process with the status of the system's own handler, with
+// the console and the file tree given back first. The main thread may be
+// anywhere; the lock waits for a file that is changing hands. The process
+// is ended at once, not by ExitProcess, whose cleanup could wait for a
+// lock that the main thread held when it stopped.
 BOOL WINAPI onControl(DWORD) {
   AcquireSRWLockExclusive(&g_lock);
   leaveConsoleLocked();
   removeTempFilesLocked();
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
 }
 
 }  // namespace
