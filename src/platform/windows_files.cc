@@ -5,6 +5,8 @@
 // seen half-written and an earlier one stays whole when the new one fails.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "platform/windows_paths.h"
 #include "platform/windows_platform.h"
