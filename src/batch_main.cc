@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "lists/question_list_builder.h"
@@ -84,6 +85,13 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The names as the system holds them, in UTF-8.
+  std::vector<std::string> arguments = Platform::arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = pointers.data();
   int first = 1;
   bool nulls = false;
   for (; first < argc; ++first) {

@@ -2,8 +2,9 @@
 //
 // Everything above this layer is platform-independent: it prints Shift-JIS
 // bytes and escape sequences, reads key bytes and typed lines, and moves files
-// in blocks. Two implementations exist: one over POSIX (the posix_* files)
-// and a scripted one for tests (scripted_platform.h).
+// in blocks. Three implementations exist: one over POSIX (the posix_* files),
+// one over Windows (the windows_* files) and a scripted one for tests
+// (scripted_platform.h).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mondlst {
 
@@ -143,6 +145,12 @@ class Platform {
   /// Whether the standard output is a terminal, for programs that write
   /// their own lines there. Defined beside create().
   static bool outputIsTerminal();
+
+  /// The program's arguments in UTF-8, its name first, for a program that
+  /// takes names: `argc` and `argv` as main() got them where the system
+  /// passes them so, the system's own where it keeps them in a form that
+  /// holds more (Windows' wide command line). Defined beside create().
+  static std::vector<std::string> arguments(int argc, char** argv);
 };
 
 }  // namespace mondlst

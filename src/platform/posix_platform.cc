@@ -282,6 +282,10 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 
 bool Platform::outputIsTerminal() { return isatty(posix::kOutput) == 1; }
 
+std::vector<std::string> Platform::arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::unique_ptr<Platform> Platform::create(Terminal terminal) {
   return std::make_unique<posix::PosixPlatform>(terminal == Terminal::take);
 }

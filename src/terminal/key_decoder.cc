@@ -30,7 +30,8 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
 };
 
-// What direct console input gives for a key that has no bytes of its own.
+}  // namespace
+
 std::string directBytesOf(Key key) {
   switch (key) {
     case Key::backspace: return "\x08";
@@ -42,6 +43,8 @@ std::string directBytesOf(Key key) {
     default: return std::string(1, '\0');
   }
 }
+
+namespace {
 
 bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 

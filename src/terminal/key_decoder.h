@@ -39,6 +39,10 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+/// What direct console input gives for a key that has no bytes of its own
+/// (every key but a character and a control).
+std::string directBytesOf(Key key);
+
 class KeyDecoder {
  public:
   /// How long a lone ESC waits for the rest of a sequence.

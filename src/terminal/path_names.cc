@@ -46,9 +46,10 @@ std::string_view lastComponent(std::string_view name) {
 std::optional<PathName> splitName(std::string_view name) {
   PathName path;
   if (size_t drive = drivePrefix(name)) {
+    path.drive = name[0];
     name.remove_prefix(drive);
     // "X:NAME" is relative to the current directory of drive X, which is
-    // ours.
+    // ours where the file tree has no drives.
     path.fromRoot = !name.empty() && isSeparator(name[0]);
   } else {
     path.fromRoot = !name.empty() && isSeparator(name[0]);

@@ -15,6 +15,9 @@
 namespace mondlst::paths {
 
 struct PathName {
+  /// The letter of a drive prefix "X:" as given, 0 for none. A file tree
+  /// without drives has only the one root.
+  char drive = 0;
   /// True for a name that starts at the root of the file tree: "\..." or
   /// "X:\...".
   bool fromRoot = false;

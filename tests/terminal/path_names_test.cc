@@ -14,15 +14,16 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
     bool fromRoot;
     std::vector<std::string> components;
     bool endsInSeparator = false;
+    char drive = 0;
   };
   const Row rows[] = {
       {"INDEX.DAT", false, {"INDEX.DAT"}},
       {"TEMP\\LESSON1.CSV", false, {"TEMP", "LESSON1.CSV"}},
       {"TEMP/LESSON1.CSV", false, {"TEMP", "LESSON1.CSV"}},
-      {"C:\\VOC\\LESSON1.DAT", true, {"VOC", "LESSON1.DAT"}},
-      {"c:/VOC/A.DAT", true, {"VOC", "A.DAT"}},
-      {"C:LESSON1.DAT", false, {"LESSON1.DAT"}},
-      {"C:", false, {}},
+      {"C:\\VOC\\LESSON1.DAT", true, {"VOC", "LESSON1.DAT"}, false, 'C'},
+      {"c:/VOC/A.DAT", true, {"VOC", "A.DAT"}, false, 'c'},
+      {"C:LESSON1.DAT", false, {"LESSON1.DAT"}, false, 'C'},
+      {"C:", false, {}, false, 'C'},
       {"\\VOC\\A.DAT", true, {"VOC", "A.DAT"}},
       {"..\\VOC\\.\\A.DAT", false, {"..", "VOC", ".", "A.DAT"}},
       {"VOC\\\\A.DAT", false, {"VOC", "A.DAT"}},
@@ -42,6 +43,7 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
     EXPECT_EQ(path->fromRoot, row.fromRoot);
     EXPECT_EQ(path->components, row.components);
     EXPECT_EQ(path->endsInSeparator, row.endsInSeparator);
+    EXPECT_EQ(path->drive, row.drive);
   }
 }
 

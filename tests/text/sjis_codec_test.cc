@@ -1,7 +1,9 @@
 #include "text/sjis_codec.h"
 
 #include <gtest/gtest.h>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -9,6 +11,7 @@
 namespace mondlst {
 namespace {
 
+#if __has_include(<iconv.h>)
 // The C library's own CP932 converter, which the table was made from.
 class Iconv {
  public:
@@ -35,6 +38,15 @@ class Iconv {
  private:
   iconv_t cd_;
 };
+#else
+// A C library without iconv (Windows' own): the comparison is skipped.
+class Iconv {
+ public:
+  Iconv(const char*, const char*) {}
+  bool ok() const { return false; }
+  std::string convert(const std::string&) { return {}; }
+};
+#endif
 
 char32_t fromUtf32(const std::string& bytes) {
   if (bytes.size() != 4) return 0;

@@ -1,0 +1,376 @@
+// The files of the Windows platform: opened by their UTF-16 names, read
+// and written in large blocks, and created under a temporary name beside
+// them that replaces the file of their own name only when they are closed
+// (MoveFileExW with MOVEFILE_REPLACE_EXISTING), so that a list is never
+// seen half-written and an earlier one stays whole when the new one fails.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "platform/windows_paths.h"
+#include "platform/windows_platform.h"
+#include "platform/windows_restore.h"
+#include "text/sjis_codec.h"
+
+namespace mondlst::windows {
+
+namespace {
+
+// The platform's own words where it decides itself, in the POSIX words
+// for the same case: Windows has none for them.
+constexpr const char* kIsADirectory = "Is a directory";
+constexpr const char* kNotADirectory = "Not a directory";
+
+// The system's words for an error, in Shift-JIS like every text of the
+// program, without the full stop and the line end that they come with.
+std::string wordsOf(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "error " + std::to_string(error);
+  return sjis::fromUtf8(utf8Of(words));
+}
+
+bool isMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_PATHNAME: case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool fail(FileError* err, DWORD error) {
+  *err = {isMissing(error) ? FileError::Kind::notFound : FileError::Kind::other, wordsOf(error)};
+  return false;
+}
+
+bool fail(FileError* err, FileError::Kind kind, const char* words) {
+  *err = {kind, words};
+  return false;
+}
+
+}  // namespace
+
+FileHandle WindowsPlatform::keep(OpenFile file) {
+  FileHandle handle = nextHandle_++;
+  recentFile_ = nullptr;
+  files_[handle] = std::move(file);
+  return handle;
+}
+
+WindowsPlatform::OpenFile* WindowsPlatform::fileOf(FileHandle handle) {
+  if (handle == recentHandle_ && recentFile_ != nullptr) return recentFile_;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return nullptr;
+  recentHandle_ = handle;
+  recentFile_ = &it->second;
+  return recentFile_;
+}
+
+bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, ERROR_NO_UNICODE_TRANSLATION);
+  if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
+  std::wstring systemPath = systemName(*path, path->components.size());
+  // Backup semantics let a directory open too, so that it is told apart.
+  HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail(err, GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const char* refused = nullptr;
+  if (!GetFileInformationByHandle(file, &info)) {
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    return fail(err, error);
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    refused = kIsADirectory;
+  } else if (path->endsInSeparator) {
+    refused = kNotADirectory;
+  }
+  if (refused != nullptr) {
+    CloseHandle(file);
+    return fail(err, refused == kIsADirectory ? FileError::Kind::other : FileError::Kind::notFound,
+                refused);
+  }
+  OpenFile opened;
+  opened.system = file;
+  *handle = keep(std::move(opened));
+  return true;
+}
+
+std::wstring WindowsPlatform::tempNameBeside(const std::wstring& target) {
+  size_t slash = target.find_last_of(L"\\:");
+  std::wstring dir = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  static constexpr wchar_t kLetters[] =
+      L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring name = dir + L"." + base + L".";
+  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random_() % (std::size(kLetters) - 1)]);
+  return name;
+}
+
+bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
+  std::optional<paths::PathName> path = paths::splitName(name);
+  if (!path) return fail(err, ERROR_NO_UNICODE_TRANSLATION);
+  if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
+  const std::vector<std::string>& parts = path->components;
+  if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
+    return fail(err, FileError::Kind::other, kIsADirectory);
+  }
+  std::wstring dir = systemName(*path, parts.size() - 1);
+  DWORD dirAttributes = GetFileAttributesW(dir.c_str());
+  if (dirAttributes == INVALID_FILE_ATTRIBUTES) return fail(err, GetLastError());
+  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return fail(err, FileError::Kind::notFound, kNotADirectory);
+  }
+  // An existing file of the name in another case is the one replaced, and
+  // keeps its spelling; a new one is spelled as given.
+  std::wstring target = joinName(dir, wide(parts.back()));
+  if (std::optional<Entry> earlier = entryOf(target)) {
+    if (earlier->directory) return fail(err, FileError::Kind::other, kIsADirectory);
+    target = joinName(dir, earlier->spelling);
+  }
+  // An earlier create of the same file that was never closed is given up.
+  for (auto it = files_.begin(); it != files_.end();) {
+    if (it->second.created && it->second.target == target) {
+      discardCreated(it->second);
+      recentFile_ = nullptr;
+      it = files_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  OpenFile file;
+  file.created = true;
+  file.target = target;
+  file.pending.resize(kWriteBlockSize);
+  TempFilesHeld held;
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && file.system == INVALID_HANDLE_VALUE &&
+                        error == ERROR_FILE_EXISTS;
+       ++attempt) {
+    file.tempName = tempNameBeside(target);
+    // Shared for deleting only, so that the control handler can remove it
+    // while it is open: it goes when the process closes it on its way out.
+    file.system = CreateFileW(file.tempName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.system == INVALID_HANDLE_VALUE) error = GetLastError();
+  }
+  if (file.system == INVALID_HANDLE_VALUE) return fail(err, error);
+  file.slot = claimTempName(file.tempName);
+  *handle = keep(std::move(file));
+  return true;
+}
+
+void WindowsPlatform::discardCreated(OpenFile& file) {
+  TempFilesHeld held;
+  if (file.system != INVALID_HANDLE_VALUE) CloseHandle(file.system);
+  file.system = INVALID_HANDLE_VALUE;
+  if (file.slot >= 0) {
+    DeleteFileW(file.tempName.c_str());
+    releaseTempName(file.slot);
+  }
+  file.slot = -1;
+}
+
+void WindowsPlatform::releaseFiles() {
+  for (auto& [handle, file] : files_) {
+    if (file.created) {
+      discardCreated(file);
+    } else {
+      CloseHandle(file.system);
+    }
+  }
+  files_.clear();
+  recentFile_ = nullptr;
+}
+
+std::string WindowsPlatform::createdName(FileHandle handle) const {
+  auto it = files_.find(handle);
+  return it == files_.end() ? std::string() : utf8Of(it->second.target);
+}
+
+WindowsPlatform::OpenFile* WindowsPlatform::openForReading(FileHandle handle, FileError* err) {
+  OpenFile* file = fileOf(handle);
+  if (file == nullptr || file->created) {
+    fail(err, ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return file;
+}
+
+long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileError* err) {
+  // Reads until the count is met or the file ends, so that what is given
+  // is whole blocks of the program's size, whatever a pipe gives at a time.
+  size_t got = 0;
+  while (got < count) {
+    DWORD n = 0;
+    DWORD ask = static_cast<DWORD>(std::min<size_t>(count - got, 1u << 30));
+    if (!ReadFile(file.system, into + got, ask, &n, nullptr)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      fail(err, error);
+      return -1;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return static_cast<long>(got);
+}
+
+long WindowsPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
+  OpenFile& file = *found;
+  size_t given = 0;
+  while (given < count) {
+    if (file.blockStart == file.blockEnd) {
+      file.block.resize(kReadBlockSize);
+      long n = readSome(file, file.block.data(), file.block.size(), err);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      file.blockStart = 0;
+      file.blockEnd = static_cast<size_t>(n);
+    }
+    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
+    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
+    file.blockStart += take;
+    given += take;
+  }
+  return static_cast<long>(given);
+}
+
+long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
+  OpenFile* found = openForReading(handle, err);
+  if (found == nullptr) return -1;
+  OpenFile& file = *found;
+  file.peekedInto = into;
+  file.peekedHeld = file.blockStart < file.blockEnd;
+  if (file.peekedHeld) {
+    file.peeked = std::min(count, file.blockEnd - file.blockStart);
+    std::memcpy(into, file.block.data() + file.blockStart, file.peeked);
+    return static_cast<long>(file.peeked);
+  }
+  long n = readSome(file, into, count, err);
+  file.peeked = n < 0 ? 0 : static_cast<size_t>(n);
+  return n;
+}
+
+void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
+  FileError ignored;
+  OpenFile* found = openForReading(handle, &ignored);
+  if (found == nullptr) return;
+  OpenFile& file = *found;
+  count = std::min(count, file.peeked);
+  if (file.peekedHeld) {
+    file.blockStart += count;
+  } else if (count < file.peeked) {
+    // What the reader's room got and did not take is given again.
+    size_t rest = file.peeked - count;
+    file.block.resize(std::max(file.block.size(), rest));
+    std::memcpy(file.block.data(), file.peekedInto + count, rest);
+    file.blockStart = 0;
+    file.blockEnd = rest;
+  }
+  file.peeked = 0;
+}
+
+bool WindowsPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
+                                FileError* err) {
+  OpenFile* found = fileOf(handle);
+  if (found == nullptr || !found->created) return fail(err, ERROR_INVALID_HANDLE);
+  OpenFile& file = *found;
+  if (file.failure.kind != FileError::Kind::none) {
+    *err = file.failure;
+    return false;
+  }
+  // The program writes small blocks; the system gets large ones.
+  for (;;) {
+    size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
+    std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
+    file.pendingCount += take;
+    buffer += take;
+    count -= take;
+    if (file.pendingCount < kWriteBlockSize) return true;
+    if (!flushPending(file, err)) return false;
+  }
+}
+
+bool WindowsPlatform::flushPending(OpenFile& file, FileError* err) {
+  const char* data = file.pending.data();
+  size_t left = file.pendingCount;
+  file.pendingCount = 0;
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file.system, data, static_cast<DWORD>(left), &written, nullptr) ||
+        written == 0) {
+      DWORD error = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
+                                                                     : GetLastError();
+      fail(&file.failure, error);
+      // What was written is of no use now, and may fill the disk.
+      discardCreated(file);
+      *err = file.failure;
+      return false;
+    }
+    data += written;
+    left -= written;
+  }
+  return true;
+}
+
+void WindowsPlatform::discardFile(FileHandle handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.created) return;
+  discardCreated(it->second);
+  recentFile_ = nullptr;
+  files_.erase(it);
+}
+
+bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return fail(err, ERROR_INVALID_HANDLE);
+  OpenFile file = std::move(it->second);
+  recentFile_ = nullptr;
+  files_.erase(it);
+  if (!file.created) {
+    if (!CloseHandle(file.system)) return fail(err, GetLastError());
+    return true;
+  }
+  if (file.failure.kind == FileError::Kind::none && file.pendingCount > 0) {
+    FileError ignored;
+    flushPending(file, &ignored);
+  }
+  if (file.failure.kind != FileError::Kind::none) {
+    discardCreated(file);
+    *err = file.failure;
+    return false;
+  }
+  TempFilesHeld held;
+  DWORD error = 0;
+  if (!CloseHandle(file.system)) error = GetLastError();
+  file.system = INVALID_HANDLE_VALUE;
+  if (error == 0 &&
+      !MoveFileExW(file.tempName.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = GetLastError();
+  }
+  if (error != 0) DeleteFileW(file.tempName.c_str());
+  releaseTempName(file.slot);
+  if (error != 0) return fail(err, error);
+  return true;
+}
+
+}  // namespace mondlst::windows

@@ -1,0 +1,300 @@
+// The platform over Windows: the console, the keys and the program's end.
+//
+// Only the system calls and their glue live here; what the bytes mean is
+// decided by the pure pieces (ConsoleKeyMapper, KeyDecoder, LineEditor,
+// Display, screenCommandsOf).
+//
+// The console is driven by calls, not escape sequences: Display's UTF-8
+// goes out as UTF-16 through WriteConsoleW, and its three sequences are
+// carried out on the visible window (srWindow) of a console that may have
+// scrollback:
+//   ESC [2J          the window's cells filled with blanks of the
+//                    console's colours.
+//   ESC [H           the cursor to the window's top left.
+//   ESC [ r ; c H    the cursor to row r, column c of the window (1-based).
+// CR, LF and BS move the cursor as the console's processed output has it.
+// Where standard output is no console, Display's bytes go out as they are,
+// as on POSIX.
+//
+// Keys: console key records, mapped by ConsoleKeyMapper to the bytes the
+// POSIX platform delivers; from a pipe or a file, bytes through the
+// terminal's KeyDecoder. Ctrl+C stays the system's (ENABLE_PROCESSED_INPUT)
+// and reaches the control handler of windows_restore.cc.
+#include "platform/windows_platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/windows_paths.h"
+#include "platform/windows_restore.h"
+#include "terminal/line_editor.h"
+#include "terminal/screen_commands.h"
+
+namespace mondlst {
+namespace windows {
+
+namespace {
+
+bool g_platformLives = false;
+
+bool isConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+WindowsPlatform::WindowsPlatform(bool takeConsole)
+    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+      output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      errors_(GetStdHandle(STD_ERROR_HANDLE)),
+      timeMark_(GetTickCount64()),
+      random_(std::random_device()()) {
+  if (g_platformLives) throw std::logic_error("a Windows platform exists already");
+  g_platformLives = true;
+  // What the programs print through the C library goes out byte for byte:
+  // names end in LF or NUL, as a script reads them.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  try {
+    taken_ = takeOver(takeConsole);
+  } catch (...) {
+    g_platformLives = false;
+    throw;
+  }
+  consoleInput_ = taken_;
+  consoleOutput_ = isConsole(output_);
+}
+
+WindowsPlatform::~WindowsPlatform() {
+  flushOutput();
+  leaveConsole();
+  releaseFiles();
+  g_platformLives = false;
+}
+
+// --- Console output --------------------------------------------------------
+
+void WindowsPlatform::fastConsoleOutput(std::string_view bytes) {
+  display_.text(bytes, pendingOutput_);
+  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
+}
+
+void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
+  display_.direct(bytes, pendingOutput_);
+  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
+}
+
+void WindowsPlatform::flushOutput() {
+  if (!pendingOutput_.empty()) {
+    if (consoleOutput_) {
+      carryOut(pendingOutput_);
+    } else {
+      writeText(output_, pendingOutput_);
+    }
+  }
+  pendingOutput_.clear();
+  noteMidLine(!display_.atLineStart());
+}
+
+void WindowsPlatform::carryOut(std::string_view output) {
+  for (const ScreenCommand& command : screenCommandsOf(output)) {
+    if (command.kind == ScreenCommand::Kind::text) {
+      writeText(output_, command.text);
+      continue;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output_, &info)) continue;
+    const SMALL_RECT& window = info.srWindow;
+    if (command.kind == ScreenCommand::Kind::clear) {
+      auto width = static_cast<DWORD>(window.Right - window.Left + 1);
+      for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+        DWORD done;
+        FillConsoleOutputCharacterW(output_, L' ', width, COORD{window.Left, row}, &done);
+        FillConsoleOutputAttribute(output_, info.wAttributes, width, COORD{window.Left, row}, &done);
+      }
+      continue;
+    }
+    // A place past the window's edge is its last cell, as a terminal has it.
+    auto row = static_cast<SHORT>(std::min<int>(window.Top + command.row, window.Bottom));
+    auto column = static_cast<SHORT>(std::min<int>(window.Left + command.column, window.Right));
+    SetConsoleCursorPosition(output_, COORD{column, row});
+  }
+}
+
+// --- Keys ------------------------------------------------------------------
+
+bool WindowsPlatform::pumpKeys(bool wait) {
+  flushOutput();
+  // Without `wait`, one look at the input and no more.
+  for (bool first = true;; first = false) {
+    dropSkippedLineFeed();
+    if (!keys_.empty()) return true;
+    if (inputEnded_ || (!wait && !first)) return false;
+    DWORD timeoutMs = INFINITE;
+    if (!wait) {
+      timeoutMs = 0;
+    } else if (pipedKeys_.holding()) {
+      timeoutMs = static_cast<DWORD>(pipedKeys_.timeLeft().count());
+    }
+    if (waitForInput(timeoutMs)) {
+      if (consoleInput_) {
+        readConsoleKeys();
+      } else {
+        readPipedKeys();
+      }
+    }
+    passTime();
+  }
+}
+
+bool WindowsPlatform::waitForInput(DWORD timeoutMs) {
+  if (consoleInput_) {
+    DWORD result = WaitForSingleObject(input_, timeoutMs);
+    if (result == WAIT_FAILED) endInput();
+    return result == WAIT_OBJECT_0;
+  }
+  // A pipe says how much is waiting; a file or a device is always ready.
+  DWORD waiting = 0;
+  if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &waiting, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE) endInput();
+    return !inputEnded_;
+  }
+  if (waiting > 0 || timeoutMs == INFINITE) return true;
+  // A pipe has nothing to wait on but time, which only a held Esc needs.
+  if (timeoutMs > 0) Sleep(std::min<DWORD>(timeoutMs, 5));
+  return false;
+}
+
+void WindowsPlatform::readConsoleKeys() {
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(input_, records, 64, &count)) return endInput();
+  for (DWORD i = 0; i < count; ++i) {
+    if (records[i].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+    consoleKeys_.add({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                      static_cast<char16_t>(key.uChar.UnicodeChar)});
+  }
+  collectKeys();
+}
+
+void WindowsPlatform::readPipedKeys() {
+  char bytes[4096];
+  DWORD n = 0;
+  if (!ReadFile(input_, bytes, sizeof bytes, &n, nullptr) || n == 0) return endInput();
+  for (DWORD i = 0; i < n; ++i) pipedKeys_.add(static_cast<uint8_t>(bytes[i]));
+  timeMark_ = GetTickCount64();
+  collectKeys();
+}
+
+void WindowsPlatform::passTime() {
+  if (!pipedKeys_.holding()) return;
+  ULONGLONG now = GetTickCount64();
+  pipedKeys_.timeout(std::chrono::milliseconds(now - timeMark_));
+  timeMark_ = now;
+  collectKeys();
+}
+
+void WindowsPlatform::collectKeys() {
+  while (std::optional<KeyEvent> key = consoleKeys_.take()) keys_.push_back(std::move(*key));
+  while (std::optional<KeyEvent> key = pipedKeys_.take()) keys_.push_back(std::move(*key));
+}
+
+void WindowsPlatform::endInput() {
+  pipedKeys_.end();
+  collectKeys();
+  inputEnded_ = true;
+}
+
+void WindowsPlatform::dropSkippedLineFeed() {
+  if (!skipLineFeed_ || keys_.empty()) return;
+  skipLineFeed_ = false;
+  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") keys_.pop_front();
+}
+
+std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
+  if (!pumpKeys(false)) return std::nullopt;
+  const KeyEvent& key = keys_.front();
+  auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
+  if (frontTaken_ == key.bytes.size()) {
+    keys_.pop_front();
+    frontTaken_ = 0;
+  }
+  return b;
+}
+
+long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
+  LineEditor editor(capacity, lastLine_, !consoleInput_);
+  for (;;) {
+    if (!pumpKeys(true)) return -1;
+    KeyEvent key = std::move(keys_.front());
+    keys_.pop_front();
+    // Half a character taken by direct input cannot be typed into a line.
+    bool partial = frontTaken_ > 0;
+    frontTaken_ = 0;
+    if (partial) continue;
+    bool done = editor.feed(key);
+    display_.echo(editor.takeEcho(), pendingOutput_);
+    if (done) {
+      // From a pipe, the LF of a CR LF is part of the same line end.
+      skipLineFeed_ = !consoleInput_ && key.bytes == "\r";
+      break;
+    }
+  }
+  lastLine_ = editor.line();
+  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
+  return static_cast<long>(lastLine_.size());
+}
+
+// --- The end ---------------------------------------------------------------
+
+void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
+  display_.finish(pendingOutput_);
+  flushOutput();
+  releaseFiles();  // a run that failed may leave its files open
+  leaveConsole();
+  {
+    TempFilesHeld held;
+    removeTempFiles();
+  }
+  if (!diagnostic.empty()) {
+    // The diagnostic is shown as the console shows text, controls and all.
+    Display shown(TerminalEncoding::utf8);
+    std::string line;
+    shown.text(diagnostic, line);
+    shown.finish(line);
+    line.push_back('\n');
+    writeText(errors_, line);
+  }
+  _exit(status);
+}
+
+}  // namespace windows
+
+bool Platform::outputIsTerminal() { return windows::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+std::vector<std::string> Platform::arguments(int argc, char** argv) {
+  // The wide command line, not the code page's argv, which loses every
+  // character the code page lacks.
+  int count = 0;
+  LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wideArgs == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(windows::utf8Of(wideArgs[i]));
+  LocalFree(wideArgs);
+  return args;
+}
+
+std::unique_ptr<Platform> Platform::create(Terminal terminal) {
+  return std::make_unique<windows::WindowsPlatform>(terminal == Terminal::take);
+}
+
+}  // namespace mondlst

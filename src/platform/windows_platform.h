@@ -1,0 +1,118 @@
+// The platform over Windows, as its files share it: the console and keys in
+// windows_platform.cc, the files in windows_files.cc.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "terminal/console_keys.h"
+#include "terminal/display.h"
+#include "terminal/key_decoder.h"
+
+namespace mondlst::windows {
+
+// As on POSIX: output is written when this much is held and before every
+// wait for keys; files are read in blocks of this size and created files
+// written in blocks of the other.
+constexpr size_t kOutputFlushSize = 64 * 1024;
+constexpr size_t kReadBlockSize = 64 * 1024;
+constexpr size_t kWriteBlockSize = 512 * 1024;
+
+class WindowsPlatform : public Platform {
+ public:
+  explicit WindowsPlatform(bool takeConsole);
+  ~WindowsPlatform() override;
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  void fastConsoleOutput(std::string_view bytes) override;
+  void directConsoleOutput(std::string_view bytes) override;
+  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
+  std::optional<uint8_t> directConsoleInput() override;
+  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
+  long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
+  long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
+  void takeFile(FileHandle handle, size_t count) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count,
+                 FileError* err) override;
+  bool closeFile(FileHandle handle, FileError* err) override;
+  void discardFile(FileHandle handle) override;
+  std::string createdName(FileHandle handle) const override;
+  [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+
+ private:
+  struct OpenFile {
+    HANDLE system = INVALID_HANDLE_VALUE;
+    bool created = false;
+    // Reading: bytes read and not yet handed out, and the last peek.
+    std::vector<char> block;
+    size_t blockStart = 0, blockEnd = 0;
+    const char* peekedInto = nullptr;
+    size_t peeked = 0;
+    bool peekedHeld = false;
+    // Created: where it goes on closing, and where it is until then.
+    std::wstring target;
+    std::wstring tempName;
+    int slot = -1;
+    FileError failure;  // a write failed: the file is discarded
+    std::vector<char> pending;
+    size_t pendingCount = 0;
+  };
+
+  // Console and keys.
+  void flushOutput();
+  void carryOut(std::string_view output);
+  bool pumpKeys(bool wait);
+  bool waitForInput(DWORD timeoutMs);
+  void readConsoleKeys();
+  void readPipedKeys();
+  void passTime();
+  void collectKeys();
+  void endInput();
+  void dropSkippedLineFeed();
+
+  // Files.
+  OpenFile* fileOf(FileHandle handle);
+  OpenFile* openForReading(FileHandle handle, FileError* err);
+  long readSome(OpenFile& file, char* into, size_t count, FileError* err);
+  bool flushPending(OpenFile& file, FileError* err);
+  void discardCreated(OpenFile& file);
+  void releaseFiles();
+  std::wstring tempNameBeside(const std::wstring& target);
+  FileHandle keep(OpenFile file);
+
+  HANDLE input_, output_, errors_;
+  bool consoleInput_ = false;   // keys come as console records
+  bool consoleOutput_ = false;  // the screen is driven by console calls
+  bool taken_ = false;
+  Display display_{TerminalEncoding::utf8};
+  std::string pendingOutput_;
+  ConsoleKeyMapper consoleKeys_;
+  KeyDecoder pipedKeys_{TerminalEncoding::utf8};
+  std::deque<KeyEvent> keys_;
+  size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
+  ULONGLONG timeMark_ = 0;
+  bool inputEnded_ = false;
+  bool skipLineFeed_ = false;
+  std::string lastLine_;
+  std::map<FileHandle, OpenFile> files_;
+  FileHandle nextHandle_ = 3;
+  // The file of the last call: the program moves a file in small blocks.
+  FileHandle recentHandle_ = -1;
+  OpenFile* recentFile_ = nullptr;
+  std::minstd_rand random_;
+};
+
+}  // namespace mondlst::windows

@@ -1,0 +1,154 @@
+// The restoring of what the program changes, on every way out.
+#include "platform/windows_restore.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace mondlst::windows {
+
+namespace {
+
+// Under g_lock: what the handler gives back and removes.
+SRWLOCK g_lock = SRWLOCK_INIT;
+bool g_consoleTaken = false;
+DWORD g_savedInputMode = 0, g_savedOutputMode = 0;
+bool g_outputIsConsole = false;
+bool g_midLine = false;
+std::map<int, std::wstring> g_tempNames;
+int g_nextSlot = 0;
+bool g_handlerInstalled = false;
+
+HANDLE input() { return GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+class Locked {
+ public:
+  Locked() { AcquireSRWLockExclusive(&g_lock); }
+  ~Locked() { ReleaseSRWLockExclusive(&g_lock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
+void leaveConsoleLocked() {
+  if (g_outputIsConsole && g_midLine) writeText(output(), "\r\n");
+  g_midLine = false;
+  if (!g_consoleTaken) return;
+  g_consoleTaken = false;
+  // The keys typed at the last screen would otherwise reach the shell.
+  FlushConsoleInputBuffer(input());
+  SetConsoleMode(input(), g_savedInputMode);
+  SetConsoleMode(output(), g_savedOutputMode);
+}
+
+void removeTempFilesLocked() {
+  for (const auto& [slot, name] : g_tempNames) DeleteFileW(name.c_str());
+}
+
+// Ctrl+C and Ctrl+Break, the closing of the window, the end of the session:
+// each ends the process with the status of the system's own handler, with
+// the console and the file tree given back first. The main thread may be
+// anywhere; the lock waits for a file that is changing hands. The process
+// is ended at once, not by ExitProcess, whose cleanup could wait for a
+// lock that the main thread held when it stopped.
+BOOL WINAPI onControl(DWORD) {
+  AcquireSRWLockExclusive(&g_lock);
+  leaveConsoleLocked();
+  removeTempFilesLocked();
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
+}  // namespace
+
+DWORD writeText(HANDLE handle, std::string_view utf8) {
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    std::wstring wide(utf8.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                wide.data(), static_cast<int>(wide.size()));
+    // A console takes a limited amount in one call.
+    constexpr int kMostAtOnce = 8192;
+    for (int at = 0; at < n;) {
+      DWORD written = 0;
+      int count = n - at < kMostAtOnce ? n - at : kMostAtOnce;
+      if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
+        return GetLastError();
+      }
+      if (written == 0) return ERROR_HANDLE_DISK_FULL;
+      at += static_cast<int>(written);
+    }
+    return 0;
+  }
+  while (!utf8.empty()) {
+    DWORD written = 0;
+    DWORD count = utf8.size() < 0x40000000 ? static_cast<DWORD>(utf8.size()) : 0x40000000;
+    if (!WriteFile(handle, utf8.data(), count, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_HANDLE_DISK_FULL;
+    utf8.remove_prefix(written);
+  }
+  return 0;
+}
+
+bool takeOver(bool console) {
+  Locked held;
+  DWORD mode;
+  g_outputIsConsole = GetConsoleMode(output(), &mode) != 0;
+  g_midLine = false;
+  if (!g_handlerInstalled) {
+    // Installed once for the process: a second platform would otherwise
+    // put a second one in, which the system calls first.
+    g_handlerInstalled = SetConsoleCtrlHandler(onControl, TRUE) != 0;
+  }
+  DWORD inputMode = 0, outputMode = 0;
+  bool taken = console && GetConsoleMode(input(), &inputMode) != 0;
+  if (!taken) return false;
+  if (!GetConsoleMode(output(), &outputMode)) outputMode = 0;
+  g_savedInputMode = inputMode;
+  g_savedOutputMode = outputMode;
+  // Keys one at a time and unechoed; Ctrl+C stays the system's, as ISIG
+  // keeps it a signal on POSIX.
+  DWORD raw = (inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                               ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                                               ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+              ENABLE_PROCESSED_INPUT;
+  if (!SetConsoleMode(input(), raw)) {
+    DWORD error = GetLastError();
+    throw std::runtime_error("cannot set up the console (error " + std::to_string(error) + ")");
+  }
+  g_consoleTaken = true;
+  if (g_outputIsConsole) {
+    // CR, LF and BS move the cursor; no wrap at the last column, since the
+    // program breaks its lines itself and a wrap would add an empty row
+    // after every full one.
+    SetConsoleMode(output(), ENABLE_PROCESSED_OUTPUT);
+  }
+  return true;
+}
+
+void leaveConsole() {
+  Locked held;
+  leaveConsoleLocked();
+}
+
+void noteMidLine(bool midLine) {
+  Locked held;
+  g_midLine = midLine;
+}
+
+int claimTempName(const std::wstring& name) {
+  int slot = g_nextSlot++;
+  g_tempNames[slot] = name;
+  return slot;
+}
+
+void releaseTempName(int slot) {
+  g_tempNames.erase(slot);
+}
+
+void removeTempFiles() { removeTempFilesLocked(); }
+
+TempFilesHeld::TempFilesHeld() { AcquireSRWLockExclusive(&g_lock); }
+TempFilesHeld::~TempFilesHeld() { ReleaseSRWLockExclusive(&g_lock); }
+
+}  // namespace mondlst::windows

@@ -1,0 +1,94 @@
+#include "terminal/console_keys.h"
+
+#include <string>
+
+#include "text/sjis_codec.h"
+
+namespace mondlst {
+
+namespace {
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Keys that only change what other keys mean, or that the input method
+// takes for itself: a terminal sends nothing for them either.
+bool sendsNothing(uint16_t vk) {
+  using namespace virtual_key;
+  switch (vk) {
+    case kShift: case kControl: case kMenu: case kCapital: case kNumLock: case kScroll:
+    case kLeftWindows: case kRightWindows: case kKana: case kKanji: case kConvert:
+    case kNonConvert: case kProcessKey:
+      return true;
+    default:
+      return vk >= kLeftShift && vk <= kRightMenu;
+  }
+}
+
+// The key of a virtual key that types no character.
+Key keyWithoutCharacter(uint16_t vk) {
+  switch (vk) {
+    case virtual_key::kUp: return Key::up;
+    case virtual_key::kDown: return Key::down;
+    case virtual_key::kRight: return Key::right;
+    case virtual_key::kLeft: return Key::left;
+    case virtual_key::kF3: return Key::f3;
+    case virtual_key::kEscape: return Key::escape;
+    case virtual_key::kBack: return Key::backspace;
+    default: return Key::otherSequence;
+  }
+}
+
+}  // namespace
+
+void ConsoleKeyMapper::add(const ConsoleKeyRecord& record) {
+  if (!record.keyDown) return;
+  if (record.unit == 0 && sendsNothing(record.virtualKey)) return;
+  for (uint16_t i = 0; i < record.repeatCount; ++i) press(record);
+}
+
+void ConsoleKeyMapper::press(const ConsoleKeyRecord& record) {
+  char16_t unit = record.unit;
+  if (isLowSurrogate(unit) && highSurrogate_ != 0) {
+    char32_t cp = 0x10000 + ((char32_t{highSurrogate_} - 0xD800) << 10) + (char32_t{unit} - 0xDC00);
+    highSurrogate_ = 0;
+    return character(cp);
+  }
+  brokenPair();
+  if (isHighSurrogate(unit)) {
+    highSurrogate_ = unit;
+    return;
+  }
+  if (unit == 0 || isLowSurrogate(unit)) {
+    return emit(unit == 0 ? keyWithoutCharacter(record.virtualKey) : Key::unrepresentable);
+  }
+  // Esc (and Ctrl+[) types 0x1B: always the key, never the start of a
+  // sequence, as it would be from a terminal.
+  if (unit == 0x1B) return emit(Key::escape);
+  character(unit);
+}
+
+void ConsoleKeyMapper::character(char32_t cp) {
+  std::string utf8;
+  sjis::appendUtf8(utf8, cp);
+  for (char c : utf8) characters_.add(static_cast<uint8_t>(c));
+  while (std::optional<KeyEvent> key = characters_.take()) ready_.push_back(std::move(*key));
+}
+
+void ConsoleKeyMapper::brokenPair() {
+  // A high surrogate that no low one follows is no character.
+  if (highSurrogate_ == 0) return;
+  highSurrogate_ = 0;
+  emit(Key::unrepresentable);
+}
+
+void ConsoleKeyMapper::emit(Key key) { ready_.push_back(KeyEvent{key, directBytesOf(key)}); }
+
+std::optional<KeyEvent> ConsoleKeyMapper::take() {
+  if (ready_.empty()) return std::nullopt;
+  KeyEvent key = std::move(ready_.front());
+  ready_.pop_front();
+  return key;
+}
+
+}  // namespace mondlst

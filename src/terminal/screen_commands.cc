@@ -1,0 +1,72 @@
+#include "terminal/screen_commands.h"
+
+#include <cstddef>
+
+namespace mondlst {
+
+namespace {
+
+// Reads the digits at `s[*at]` as a number of at most four digits; false
+// when there are none or too many.
+bool readNumber(std::string_view s, size_t* at, int* number) {
+  size_t start = *at;
+  int value = 0;
+  while (*at < s.size() && s[*at] >= '0' && s[*at] <= '9' && *at - start < 4) {
+    value = value * 10 + (s[*at] - '0');
+    ++*at;
+  }
+  if (*at == start || (*at < s.size() && s[*at] >= '0' && s[*at] <= '9')) return false;
+  *number = value;
+  return true;
+}
+
+// The command of the sequence at the start of `s` and its length; 0 for
+// none.
+size_t commandAt(std::string_view s, ScreenCommand* command) {
+  if (s.starts_with("\x1b[2J")) {
+    *command = {ScreenCommand::Kind::clear, {}, 0, 0};
+    return 4;
+  }
+  if (s.starts_with("\x1b[H")) {
+    *command = {ScreenCommand::Kind::moveCursor, {}, 0, 0};
+    return 3;
+  }
+  if (!s.starts_with("\x1b[")) return 0;
+  size_t at = 2;
+  int row = 0, column = 0;
+  if (!readNumber(s, &at, &row) || at >= s.size() || s[at] != ';') return 0;
+  ++at;
+  if (!readNumber(s, &at, &column) || at >= s.size() || s[at] != 'H') return 0;
+  if (row < 1 || column < 1) return 0;
+  *command = {ScreenCommand::Kind::moveCursor, {}, row - 1, column - 1};
+  return at + 1;
+}
+
+}  // namespace
+
+std::vector<ScreenCommand> screenCommandsOf(std::string_view output) {
+  std::vector<ScreenCommand> commands;
+  size_t textStart = 0;
+  auto endText = [&](size_t at) {
+    if (at > textStart) {
+      commands.push_back({ScreenCommand::Kind::text, output.substr(textStart, at - textStart), 0, 0});
+    }
+  };
+  for (size_t at = output.find('\x1b'); at != std::string_view::npos;
+       at = output.find('\x1b', at)) {
+    ScreenCommand command;
+    size_t length = commandAt(output.substr(at), &command);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    endText(at);
+    commands.push_back(command);
+    at += length;
+    textStart = at;
+  }
+  endText(output.size());
+  return commands;
+}
+
+}  // namespace mondlst
