@@ -79,6 +79,8 @@ WindowsPlatform::OpenFile* WindowsPlatform::fileOf(FileHandle handle) {
 }
 
 bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
+  // What the screen says is on it before anything that may take a while.
+  flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, ERROR_NO_UNICODE_TRANSLATION);
   if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
@@ -124,6 +126,7 @@ std::wstring WindowsPlatform::tempNameBeside(const std::wstring& target) {
 }
 
 bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
+  flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, ERROR_NO_UNICODE_TRANSLATION);
   if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
@@ -217,6 +220,8 @@ long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileErr
   // Reads until the count is met or the file ends, so that what is given
   // is whole blocks of the program's size, whatever a pipe gives at a time.
   size_t got = 0;
+  // A read may wait (a pipe, a slow disk): the screen is shown first.
+  flushOutput();
   while (got < count) {
     DWORD n = 0;
     DWORD ask = static_cast<DWORD>(std::min<size_t>(count - got, 1u << 30));

@@ -136,7 +136,13 @@ bool WindowsPlatform::pumpKeys(bool wait) {
   // Without `wait`, one look at the input and no more.
   for (bool first = true;; first = false) {
     dropSkippedLineFeed();
-    if (!keys_.empty()) return true;
+    if (!keys_.empty()) {
+      // The keys of a script are typed one at a time, each when the
+      // program waits for one: the rest of the script is no typing ahead.
+      if (consoleInput_ || frontReleased_) return true;
+      frontReleased_ = wait;
+      return wait;
+    }
     if (inputEnded_ || (!wait && !first)) return false;
     DWORD timeoutMs = INFINITE;
     if (!wait) {
@@ -217,17 +223,20 @@ void WindowsPlatform::endInput() {
 void WindowsPlatform::dropSkippedLineFeed() {
   if (!skipLineFeed_ || keys_.empty()) return;
   skipLineFeed_ = false;
-  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") keys_.pop_front();
+  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") popKey();
+}
+
+void WindowsPlatform::popKey() {
+  keys_.pop_front();
+  frontTaken_ = 0;
+  frontReleased_ = false;
 }
 
 std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
   if (!pumpKeys(false)) return std::nullopt;
   const KeyEvent& key = keys_.front();
   auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
-  if (frontTaken_ == key.bytes.size()) {
-    keys_.pop_front();
-    frontTaken_ = 0;
-  }
+  if (frontTaken_ == key.bytes.size()) popKey();
   return b;
 }
 
@@ -236,10 +245,9 @@ long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   for (;;) {
     if (!pumpKeys(true)) return -1;
     KeyEvent key = std::move(keys_.front());
-    keys_.pop_front();
     // Half a character taken by direct input cannot be typed into a line.
     bool partial = frontTaken_ > 0;
-    frontTaken_ = 0;
+    popKey();
     if (partial) continue;
     bool done = editor.feed(key);
     display_.echo(editor.takeEcho(), pendingOutput_);

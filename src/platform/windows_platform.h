@@ -90,6 +90,7 @@ class WindowsPlatform : public Platform {
   bool flushPending(OpenFile& file, FileError* err);
   void discardCreated(OpenFile& file);
   void releaseFiles();
+  void popKey();
   std::wstring tempNameBeside(const std::wstring& target);
   FileHandle keep(OpenFile file);
 
@@ -103,6 +104,9 @@ class WindowsPlatform : public Platform {
   KeyDecoder pipedKeys_{TerminalEncoding::utf8};
   std::deque<KeyEvent> keys_;
   size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
+  // Keys from a pipe or a file are a script, whose next key counts as
+  // waiting only once a wait has come to it.
+  bool frontReleased_ = false;
   ULONGLONG timeMark_ = 0;
   bool inputEnded_ = false;
   bool skipLineFeed_ = false;
