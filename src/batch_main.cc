@@ -1,5 +1,6 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 // Each list is the one the interactive program writes for the same name.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/platform.h"
 #include "text/sjis_codec.h"
@@ -30,6 +32,11 @@ constexpr const char* kUsage =
     "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
+    "\n"
+    "  --check     write no list, but check each DATA file: one line for each thing\n"
+    "              that its list would take otherwise than it looks, as\n"
+    "              FILE:LINE: warning: MESSAGE [TAG], and exit status 1 for any\n"
+    "              (e.g. mondlst-batch --check *.dat)\n"
     "\n"
     "Names are printed exactly, but on a terminal, where control characters in\n"
     "them are shown as symbols; messages on the error stream always show them so.\n"
@@ -75,11 +82,33 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
 
+// The warnings of one DATA file, each a line on the output as editors and
+// CI tools read them, with the name and the message shown safely.
+class PrintedWarnings : public CheckReport {
+ public:
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given)) {}
+  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+    line_ = name_;
+    line_ += ':' + std::to_string(line) + ": warning: ";
+    bool plain = std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    line_ += plain ? std::string(message) : visible(sjis::toUtf8(message));
+    line_ += " [";
+    line_ += checkTagName(tag);
+    line_ += "]\n";
+    std::fwrite(line_.data(), 1, line_.size(), stdout);
+  }
+
+ private:
+  std::string name_;
+  std::string line_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
   bool nulls = false;
+  bool check = false;
   for (; first < argc; ++first) {
     std::string_view arg = argv[first];
     if (arg == "--") {
@@ -88,6 +117,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "-0" || arg == "--null") {
       nulls = true;
+      continue;
+    }
+    if (arg == "--check") {
+      check = true;
       continue;
     }
     if (arg == "--help" || arg == "-h") {
@@ -145,6 +178,16 @@ int main(int argc, char** argv) {
     std::string listName = "temp/" + sjis::toUtf8(names.baseName.view());
     try {
       try {
+        if (check) {
+          PrintedWarnings warnings(given);
+          reader.open(names.dataFileName);
+          int32_t count = checkDataFile(reader, warnings).warnings;
+          say(stderr, given + ": " + (count == 0   ? std::string("no problems")
+                                      : count == 1 ? std::string("1 warning")
+                                                   : std::to_string(count) + " warnings"));
+          if (count > 0) status = 1;
+          continue;
+        }
         writeQuestionList(reader, writer, console, endOfData, names.dataFileName,
                           names.listFileName);
       } catch (const std::bad_alloc&) {

@@ -1,0 +1,348 @@
+#include "lists/data_check.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lists/question_rows.h"
+#include "text/limits.h"
+#include "text/line_marks.h"
+#include "text/line_reader.h"
+#include "text/sjis_codec.h"
+
+namespace mondlst {
+
+std::string_view checkTagName(CheckTag tag) {
+  static constexpr std::string_view kNames[] = {
+      "answer-without-question", "question-without-answer", "long-line",
+      "nul-byte",                "unended-last-line",       "not-a-marker",
+      "odd-number",              "duplicate-number",        "invalid-shift-jis",
+  };
+  return kNames[static_cast<size_t>(tag)];
+}
+
+namespace {
+
+// The position of the first byte of 0x80 or above in a line readable for
+// kPieceStep bytes from its start, or its size: most lines of most files
+// have none and need no more look.
+size_t firstHighByte(std::string_view line) {
+  static_assert((kLongestLine + 7) / 8 * 8 <= kPieceStep);
+  for (size_t i = 0; i < line.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    // The first byte is the low one.
+    uint64_t high = word & 0x8080808080808080ull;
+    if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)) / 8);
+  }
+  return line.size();
+}
+
+// Code page 932 as the check asks it, from the conversion's own table: a
+// byte alone, and a lead byte with the byte after it.
+class Cp932Characters {
+ public:
+  Cp932Characters() {
+    for (unsigned b = 0; b < 256; ++b) {
+      single_[b] = sjis::toUnicode(static_cast<uint16_t>(b)) != 0;
+      if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
+      for (unsigned t = 0; t < 256; ++t) {
+        unsigned code = b << 8 | t;
+        if (sjis::toUnicode(static_cast<uint16_t>(code)) != 0) pairs_[code / 64] |= uint64_t{1} << (code % 64);
+      }
+    }
+  }
+  bool single(uint8_t b) const { return single_[b]; }
+  bool pair(uint8_t lead, uint8_t trail) const {
+    unsigned code = unsigned{lead} << 8 | trail;
+    return (pairs_[code / 64] >> (code % 64) & 1) != 0;
+  }
+
+ private:
+  bool single_[256] = {};
+  uint64_t pairs_[65536 / 64] = {};
+};
+
+// The position of the first byte from `from` on that begins no character
+// of code page 932 in `line`, or npos. A lead byte that ends a line cut at
+// kLongestLine has its second byte past the cut, where nothing is read.
+size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
+  static const Cp932Characters characters;
+  for (size_t i = from; i < line.size();) {
+    auto b = static_cast<uint8_t>(line[i]);
+    if (b < 0x80) {
+      ++i;
+    } else if (sjis::isLeadByte(b)) {
+      if (i + 1 == line.size()) return cut ? std::string_view::npos : i;
+      if (!characters.pair(b, static_cast<uint8_t>(line[i + 1]))) return i;
+      i += 2;
+    } else if (characters.single(b)) {
+      ++i;
+    } else {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The line of each question number's first marker, by the number as a key
+// (its length and its bytes): a table of open addressing, as a file may
+// hold as many numbers as it has questions.
+class FirstLines {
+ public:
+  /// The line where `key` was seen first, taking `line` for it if it was not.
+  int32_t firstOf(uint64_t key, int32_t line) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    Slot& slot = find(slots_, key);
+    if (slot.line == 0) {
+      slot = {key, line};
+      ++count_;
+    }
+    return slot.line;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    int32_t line = 0;  // 0 for a free slot: lines start at 1
+  };
+  static Slot& find(std::vector<Slot>& slots, uint64_t key) {
+    size_t mask = slots.size() - 1;
+    for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; i = (i + 1) & mask) {
+      if (slots[i].line == 0 || slots[i].key == key) return slots[i];
+    }
+  }
+  void grow() {
+    std::vector<Slot> bigger(std::max<size_t>(1024, 2 * slots_.size()));
+    for (const Slot& slot : slots_) {
+      if (slot.line != 0) find(bigger, slot.key) = slot;
+    }
+    slots_ = std::move(bigger);
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+std::string hexByte(uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+// Looks at every line as the row maker took it. Warnings that come while a
+// question is open are held until it closes, since whether its marker gets
+// a warning of its own, which comes first, is known only then.
+class Checker {
+ public:
+  static constexpr bool kEveryLine = true;
+
+  explicit Checker(CheckReport& report) : report_(report) {}
+
+  void startPiece(size_t droppedOfFirstLine) { dropped_ = droppedOfFirstLine; }
+
+  template <typename Number>
+  void line(std::string_view line, char kind, const MarkedLines& lines, size_t start,
+            Number number) {
+    if (kind == 'A') {
+      answer(number());
+    } else if (kind == 'Q') {
+      question(number());
+    }
+    if (line.size() == kLongestLine) {
+      // The line end's last byte is the one before the position.
+      size_t whole = lines.lengthOf(start, lines.position() - 1) + (start == 0 ? dropped_ : 0);
+      if (whole > kLongestLine) longLine(number(), whole, kind);
+    }
+    if (kind == 0 && line.size() >= 2 && line[1] == '#' && (line[0] == 'Q' || line[0] == 'A')) {
+      notAMarker(number(), line);
+    }
+    if (kind == 'Q') questionNumber(number(), line.size());
+    if (size_t high = firstHighByte(line); high < line.size()) {
+      size_t at = firstInvalidByte(line, high, line.size() == kLongestLine);
+      if (at != std::string_view::npos) [[unlikely]] invalidBytes(number(), line, at);
+    }
+  }
+
+  // Set by the row maker's state once a question marker has been taken.
+  const QuestionState* state = nullptr;
+
+  void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
+    if (open_) closeQuestion("question marker without an answer marker before the end of the data: it gets no row");
+    if (zero) {
+      message_ = "0x00 byte: the data ends here; this line and the rest of the file (" +
+                 std::to_string(fromZero) + " bytes from the 0x00 on) are never read";
+      warn(lines + 1, CheckTag::nulByte);
+    } else if (unended > 0) {
+      message_ = "last line has no line end: its " + std::to_string(unended) +
+                 (unended == 1 ? " byte is" : " bytes are") + " never read";
+      warn(lines + 1, CheckTag::unendedLastLine);
+    }
+  }
+
+  CheckTotals totals;
+
+ private:
+  struct Held {
+    int32_t line;
+    CheckTag tag;
+    size_t from, size;  // of the message in heldBytes_
+  };
+
+  void answer(int32_t line) {
+    ++totals.answers;
+    if (open_) {
+      flush();
+    } else {
+      message_ = "answer marker without a question marker before it: its row has no question text";
+      warn(line, CheckTag::answerWithoutQuestion);
+    }
+  }
+
+  void question(int32_t line) {
+    ++totals.questions;
+    if (open_) {
+      closeQuestion("question marker without an answer marker: its text runs on into the question on line " +
+                    std::to_string(line));
+    }
+    open_ = true;
+    openLine_ = line;
+  }
+
+  void closeQuestion(std::string message) {
+    message_ = std::move(message);
+    warn(openLine_, CheckTag::questionWithoutAnswer);
+    flush();
+  }
+
+  void longLine(int32_t line, size_t whole, char kind) {
+    message_ = "line of " + std::to_string(whole) + " bytes: only its first " +
+               std::to_string(kLongestLine) + " are read";
+    if (kind == 'Q') message_ += ", which make it a question marker";
+    if (kind == 'A') message_ += ", which make it an answer marker";
+    warn(line, CheckTag::longLine);
+  }
+
+  void notAMarker(int32_t line, std::string_view text) {
+    bool question = text[0] == 'Q';
+    message_ = std::string("starts with \"") + text[0] + "#\" but " +
+               (text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\""
+                                                           : "does not end with \"#\"") +
+               ": it is read as text, not as " + (question ? "a question marker" : "an answer marker");
+    warn(line, CheckTag::notAMarker);
+  }
+
+  void questionNumber(int32_t line, size_t markerSize) {
+    std::string_view number(state->number.data(), state->number.size());
+    if (markerSize != 7) {
+      message_ = "marker is not \"Q#\", four bytes and \"#\": the question number is \"";
+      message_.append(number);
+      message_ += "\"";
+      warn(line, CheckTag::oddNumber);
+    }
+    uint64_t key = number.size();
+    for (size_t i = 0; i < number.size(); ++i) {
+      key |= uint64_t{static_cast<uint8_t>(number[i])} << (8 * (i + 1));
+    }
+    int32_t first = firstLineOf_.firstOf(key, line);
+    if (first != line) {
+      message_ = "question number \"";
+      message_.append(number);
+      message_ += "\" is used before, on line ";
+      message_ += std::to_string(first);
+      warn(line, CheckTag::duplicateNumber);
+    }
+  }
+
+  void invalidBytes(int32_t line, std::string_view text, size_t at) {
+    auto b = static_cast<uint8_t>(text[at]);
+    std::string where = " at byte " + std::to_string(at + 1) + " of the line";
+    if (!sjis::isLeadByte(b)) {
+      message_ = "byte " + hexByte(b) + where + " is no Shift-JIS character";
+    } else if (at + 1 == text.size()) {
+      message_ = "byte " + hexByte(b) + where + " begins a double-byte character that has no second byte";
+    } else {
+      message_ = "bytes " + hexByte(b) + " " + hexByte(static_cast<uint8_t>(text[at + 1])) + where +
+                 " are no Shift-JIS character";
+    }
+    warn(line, CheckTag::invalidShiftJis);
+  }
+
+  // The warning whose message is in message_.
+  void warn(int32_t line, CheckTag tag) {
+    ++totals.warnings;
+    if (!open_) {
+      report_.warn(line, tag, message_);
+      return;
+    }
+    held_.push_back({line, tag, heldBytes_.size(), message_.size()});
+    heldBytes_ += message_;
+  }
+
+  // The open question is closed: what was held goes, in the order of lines.
+  void flush() {
+    open_ = false;
+    // No two warnings have the same line and tag.
+    auto before = [](const Held& a, const Held& b) {
+      return a.line != b.line ? a.line < b.line : a.tag < b.tag;
+    };
+    if (!std::is_sorted(held_.begin(), held_.end(), before)) std::sort(held_.begin(), held_.end(), before);
+    for (const Held& h : held_) {
+      report_.warn(h.line, h.tag, std::string_view(heldBytes_).substr(h.from, h.size));
+    }
+    held_.clear();
+    heldBytes_.clear();
+  }
+
+  CheckReport& report_;
+  size_t dropped_ = 0;
+  bool open_ = false;  // a question marker since the last answer marker
+  int32_t openLine_ = 0;
+  std::string message_;
+  std::vector<Held> held_;
+  std::string heldBytes_;
+  FirstLines firstLineOf_;
+};
+
+MONDLST_ROWS_FOR_THIS_PROCESSOR
+int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
+                  Rows* rows, Checker* checker, size_t* rest) {
+  return makeRowsWith(bytes, marks, before, maker, rows, *checker, rest);
+}
+
+}  // namespace
+
+CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
+  Checker checker(report);
+  RowMaker maker;
+  checker.state = &maker.state;
+  // The rows are made as for a list, and forgotten.
+  Rows rows;
+  rows.reserve(pieceBytes);
+  int32_t lines = 0;
+  uint64_t unended = 0;
+  bool zero = false;
+  readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
+    if (pieces.size() == 0 && !got.ended) return;
+    rows.clear();
+    checker.startPiece(pieces.droppedOfFirstLine());
+    size_t rest = 0;
+    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker, &rest);
+    if (got.ended) {
+      unended = pieces.size() - rest + (rest == 0 ? pieces.droppedOfFirstLine() : 0);
+      zero = got.zero;
+    }
+  });
+  uint64_t fromZero = zero ? reader.countRestFromZero() : 0;
+  reader.close();
+  checker.end(lines, unended, zero, fromZero);
+  CheckTotals totals = checker.totals;
+  totals.lines = lines;
+  return totals;
+}
+
+}  // namespace mondlst
