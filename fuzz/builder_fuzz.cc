@@ -1,6 +1,7 @@
 // Arbitrary bytes as a DATA file: the list must be, byte for byte, the one
 // that a plain account of the input's lines and of the rules of the list
-// gives, so that the builder's fast paths are checked against a slow one.
+// gives, so that the builder's fast paths are checked against a slow one;
+// and the check of the file must never disagree with that list.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/scripted_platform.h"
 #include "text/sjis_codec.h"
@@ -49,8 +51,16 @@ bool isMarker(const std::string& line, char kind) {
 
 std::string number(long v) { return " " + std::to_string(v); }
 
+// A question row of the plain account: the answer marker's line and the
+// question text that the row shows.
+struct PlainRow {
+  long answerLine;
+  std::string text;
+};
+
 // The list of those lines, following the rules one line at a time.
-std::string listOf(const std::vector<std::string>& lines, const std::string& name) {
+std::string listOf(const std::vector<std::string>& lines, const std::string& name,
+                   std::vector<PlainRow>* rows = nullptr, long* questionCount = nullptr) {
   std::string list = sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n";
   long questions = 0;
   bool inQuestion = false;
@@ -72,9 +82,11 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
       inQuestion = false;
       std::string row = start + "," + number(next) + "," + numberField + "," + text.substr(0, 74);
       list += row.substr(0, 77) + "\r\n";
+      if (rows != nullptr) rows->push_back({static_cast<long>(i) + 1, text.substr(0, 74)});
       text.clear();
     }
   }
+  if (questionCount != nullptr) *questionCount = questions;
   return list + sjis::fromUtf8(",,, 以上 問題数=" + number(questions) + "問、 総行数=" +
                                number(static_cast<long>(lines.size()) + 1) + "行。") +
          "\r\n";
@@ -128,6 +140,76 @@ void checkLineByLine(const std::string& bytes) {
   check(platform.readSizes.size() == dataEnd / 128 + 1);
 }
 
+struct Warning {
+  int32_t line;
+  CheckTag tag;
+  std::string message;
+};
+
+class Warnings : public CheckReport {
+ public:
+  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+    all.push_back({line, tag, std::string(message)});
+  }
+  std::vector<Warning> all;
+};
+
+bool operator==(const Warning& a, const Warning& b) {
+  return a.line == b.line && a.tag == b.tag && a.message == b.message;
+}
+
+// The check of the file, cut into pieces of `pieceBytes`: it counts what the
+// list counts, an answer it calls one without a question has a row without
+// question text, the bytes it says are never read are those, and its
+// warnings come in the order of lines. Gives the warnings.
+std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes) {
+  textSpace().releaseAll();
+  ScriptedPlatform platform;
+  platform.files["A.DAT"] = bytes;
+  EndOfDataHandler endOfData;
+  LineReader reader(platform, endOfData);
+  reader.open(Text::constant("A.DAT"));
+  Warnings warnings;
+  CheckTotals totals = checkDataFile(reader, warnings, pieceBytes);
+  check(!reader.isOpen());
+
+  std::vector<std::string> lines = linesOf(bytes);
+  std::vector<PlainRow> rows;
+  long questions = 0;
+  listOf(lines, "A.DAT", &rows, &questions);
+  check(static_cast<size_t>(totals.answers) == rows.size());
+  check(totals.questions == questions);
+  check(static_cast<size_t>(totals.lines) == lines.size());
+  check(static_cast<size_t>(totals.warnings) == warnings.all.size());
+
+  size_t zero = bytes.find('\0');
+  std::string data = bytes.substr(0, zero);
+  size_t lastEnd = data.find_last_of("\r\n");
+  size_t unended = data.size() - (lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  bool toldEnd = false;
+  for (size_t i = 0; i < warnings.all.size(); ++i) {
+    const Warning& w = warnings.all[i];
+    check(w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() + 1);
+    if (i > 0) check(warnings.all[i - 1].line <= w.line);
+    if (w.tag == CheckTag::answerWithoutQuestion) {
+      auto row = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.answerLine == w.line; });
+      check(row != rows.end() && row->text.empty());
+    }
+    if (w.tag == CheckTag::nulByte) {
+      check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
+      check(w.message.find("(" + std::to_string(bytes.size() - zero) + " bytes") != std::string::npos);
+      toldEnd = true;
+    }
+    if (w.tag == CheckTag::unendedLastLine) {
+      check(zero == std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
+      check(w.message.find("its " + std::to_string(unended) + " byte") != std::string::npos);
+      toldEnd = true;
+    }
+  }
+  check(toldEnd == (zero != std::string::npos || unended > 0));
+  return warnings.all;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -141,5 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkBuild(bytes, 128, 128);
   checkBuild(bytes, 256, 384);
   checkLineByLine(bytes);
+  // The check, the same however the file is cut.
+  std::vector<Warning> warnings = checkAgreement(bytes, whole);
+  check(checkAgreement(bytes, 128) == warnings);
+  check(checkAgreement(bytes, 256) == warnings);
   return 0;
 }
