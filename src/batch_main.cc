@@ -1,7 +1,7 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 // Each list is the one the interactive program writes for the same name.
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "lists/data_check.h"
@@ -83,24 +84,53 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 }
 
 // The warnings of one DATA file, each a line on the output as editors and
-// CI tools read them, with the name and the message shown safely.
+// CI tools read them, with the name and the message shown safely. A file
+// may have as many as lines: each is put together by copies into a large
+// buffer, which goes out in one write.
 class PrintedWarnings : public CheckReport {
  public:
-  explicit PrintedWarnings(const std::string& given) : name_(visible(given)) {}
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given)), room_(kWrite) {}
+  ~PrintedWarnings() override { flush(); }
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
-    line_ = name_;
-    line_ += ':' + std::to_string(line) + ": warning: ";
-    bool plain = std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-    line_ += plain ? std::string(message) : visible(sjis::toUtf8(message));
-    line_ += " [";
-    line_ += checkTagName(tag);
-    line_ += "]\n";
-    std::fwrite(line_.data(), 1, line_.size(), stdout);
+    // A message is ASCII but for a question number it quotes.
+    unsigned unusual = 0;
+    for (char c : message) unusual |= static_cast<uint8_t>(c - 0x20) >= 0x5F;
+    std::string shown;
+    if (unusual != 0) {
+      shown = visible(sjis::toUtf8(message));
+      message = shown;
+    }
+    std::string_view tagName = checkTagName(tag);
+    size_t most = name_.size() + message.size() + tagName.size() + 32;
+    if (used_ + most > room_.size()) {
+      flush();
+      if (most > room_.size()) room_.resize(most);
+    }
+    char* p = room_.data() + used_;
+    auto put = [&p](std::string_view bytes) {
+      std::memcpy(p, bytes.data(), bytes.size());
+      p += bytes.size();
+    };
+    put(name_);
+    *p++ = ':';
+    p = std::to_chars(p, p + 11, line).ptr;
+    put(": warning: ");
+    put(message);
+    put(" [");
+    put(tagName);
+    put("]\n");
+    used_ = static_cast<size_t>(p - room_.data());
+  }
+  void flush() {
+    std::fwrite(room_.data(), 1, used_, stdout);
+    used_ = 0;
   }
 
  private:
+  static constexpr size_t kWrite = 256 * 1024;
   std::string name_;
-  std::string line_;
+  std::vector<char> room_;
+  size_t used_ = 0;
 };
 
 }  // namespace
@@ -182,6 +212,8 @@ int main(int argc, char** argv) {
           PrintedWarnings warnings(given);
           reader.open(names.dataFileName);
           int32_t count = checkDataFile(reader, warnings).warnings;
+          warnings.flush();
+          std::fflush(stdout);
           say(stderr, given + ": " + (count == 0   ? std::string("no problems")
                                       : count == 1 ? std::string("1 warning")
                                                    : std::to_string(count) + " warnings"));

@@ -112,7 +112,9 @@ class FirstLines {
   };
   static Slot& find(std::vector<Slot>& slots, uint64_t key) {
     size_t mask = slots.size() - 1;
-    for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; i = (i + 1) & mask) {
+    // The high bits of the product: those that all the key's bytes reach.
+    int shift = 64 - std::countr_zero(slots.size());
+    for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
       if (slots[i].line == 0 || slots[i].key == key) return slots[i];
     }
   }
