@@ -14,6 +14,10 @@
 #include "text/line_reader.h"
 #include "text/sjis_codec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mondlst {
 
 std::string_view checkTagName(CheckTag tag) {
@@ -57,10 +61,8 @@ class Cp932Characters {
     }
   }
   bool single(uint8_t b) const { return single_[b]; }
-  bool pair(uint8_t lead, uint8_t trail) const {
-    unsigned code = unsigned{lead} << 8 | trail;
-    return (pairs_[code / 64] >> (code % 64) & 1) != 0;
-  }
+  /// A lead byte (high) and the byte after it.
+  bool code(uint16_t code) const { return (pairs_[code / 64] >> (code % 64) & 1) != 0; }
 
  private:
   bool single_[256] = {};
@@ -68,22 +70,52 @@ class Cp932Characters {
 };
 
 // The position of the first byte from `from` on that begins no character
-// of code page 932 in `line`, or npos. A lead byte that ends a line cut at
-// kLongestLine has its second byte past the cut, where nothing is read.
+// of code page 932 in `line` (readable for kPieceStep bytes from its start),
+// or npos. A lead byte that ends a line cut at kLongestLine has its second
+// byte past the cut, where nothing is read.
 size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
   static const Cp932Characters characters;
-  for (size_t i = from; i < line.size();) {
-    auto b = static_cast<uint8_t>(line[i]);
-    if (b < 0x80) {
-      ++i;
-    } else if (sjis::isLeadByte(b)) {
-      if (i + 1 == line.size()) return cut ? std::string_view::npos : i;
-      if (!characters.pair(b, static_cast<uint8_t>(line[i + 1]))) return i;
-      i += 2;
-    } else if (characters.single(b)) {
-      ++i;
-    } else {
-      return i;
+  const char* p = line.data();
+  size_t n = line.size();
+  for (size_t i = from; i < n;) {
+#if defined(__SSE2__)
+    // Where the next sixteen bytes are eight double-byte characters (each
+    // even one a lead byte), as in most Japanese text, the eight are looked
+    // up with no lookup waiting on the one before.
+    if (i + 16 <= n) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i fromFirst = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
+      __m128i fromSecond = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0)));
+      __m128i leads = _mm_or_si128(
+          _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, _mm_set1_epi8(0x9F - 0x81)), fromFirst),
+          _mm_cmpeq_epi8(_mm_min_epu8(fromSecond, _mm_set1_epi8(0xFC - 0xE0)), fromSecond));
+      if ((_mm_movemask_epi8(leads) & 0x5555) == 0x5555) {
+        // Each character's code, the lead byte high.
+        alignas(16) uint16_t codes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(codes), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        bool all = true;
+        for (uint16_t code : codes) all &= characters.code(code);
+        if (all) {
+          i += 16;
+          continue;
+        }
+      }
+    }
+#endif
+    // Then a character at a time, for as many bytes.
+    for (size_t stop = std::min(n, i + 16); i < stop;) {
+      auto b = static_cast<uint8_t>(p[i]);
+      if (b < 0x80) {
+        ++i;
+      } else if (sjis::isLeadByte(b)) {
+        if (i + 1 == n) return cut ? std::string_view::npos : i;
+        if (!characters.code(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(p[i + 1])))) return i;
+        i += 2;
+      } else if (characters.single(b)) {
+        ++i;
+      } else {
+        return i;
+      }
     }
   }
   return std::string_view::npos;

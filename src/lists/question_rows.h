@@ -201,8 +201,11 @@ struct NoLineObserver {
 /// lines, as `maker` takes them from the state the lines before left, and
 /// returns the number of lines read in all. After the last line end,
 /// `*rest` (when given) is where the bytes that end no line start.
+// Always inlined: built into its caller for the processor the caller is
+// built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
+// own built for any.
 template <typename Observer>
-inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks, int32_t before,
+[[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks, int32_t before,
                             RowMaker* maker, Rows* rows, Observer& observer,
                             size_t* rest = nullptr) {
   MarkedLines lines(bytes, marks);
