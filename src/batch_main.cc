@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <exception>
 #include <memory>
 #include <new>
@@ -89,19 +90,21 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 // buffer, which goes out in one write.
 class PrintedWarnings : public CheckReport {
  public:
-  explicit PrintedWarnings(const std::string& given) : name_(visible(given)), room_(kWrite) {}
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given) + ":"), room_(kWrite) {
+    for (size_t tag = 0; tag < std::size(ends_); ++tag) {
+      ends_[tag] = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+    }
+  }
   ~PrintedWarnings() override { flush(); }
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
     // A message is ASCII but for a question number it quotes.
-    unsigned unusual = 0;
-    for (char c : message) unusual |= static_cast<uint8_t>(c - 0x20) >= 0x5F;
     std::string shown;
-    if (unusual != 0) {
+    if (!printable(message)) {
       shown = visible(sjis::toUtf8(message));
       message = shown;
     }
-    std::string_view tagName = checkTagName(tag);
-    size_t most = name_.size() + message.size() + tagName.size() + 32;
+    const std::string& end = ends_[static_cast<size_t>(tag)];
+    size_t most = name_.size() + 11 + kWarning.size() + message.size() + end.size();
     if (used_ + most > room_.size()) {
       flush();
       if (most > room_.size()) room_.resize(most);
@@ -112,13 +115,10 @@ class PrintedWarnings : public CheckReport {
       p += bytes.size();
     };
     put(name_);
-    *p++ = ':';
     p = std::to_chars(p, p + 11, line).ptr;
-    put(": warning: ");
+    put(kWarning);
     put(message);
-    put(" [");
-    put(tagName);
-    put("]\n");
+    put(end);
     used_ = static_cast<size_t>(p - room_.data());
   }
   void flush() {
@@ -128,7 +128,29 @@ class PrintedWarnings : public CheckReport {
 
  private:
   static constexpr size_t kWrite = 256 * 1024;
-  std::string name_;
+  static constexpr std::string_view kWarning = ": warning: ";
+
+  // Whether every byte is printable ASCII, eight at a time: a byte below
+  // 0x20, 0x7F and a byte from 0x80 on each set the high bit of their lane.
+  static bool printable(std::string_view bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t unusual = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t x;
+      std::memcpy(&x, bytes.data() + i, 8);
+      uint64_t del = x ^ (0x7F * kOnes);
+      unusual |= x | ((x - 0x20 * kOnes) & ~x) | ((del - kOnes) & ~del);
+    }
+    for (; i < bytes.size(); ++i) {
+      auto b = static_cast<uint8_t>(bytes[i]);
+      unusual |= b < 0x20 || b >= 0x7F ? kHighs : 0;
+    }
+    return (unusual & kHighs) == 0;
+  }
+
+  std::string name_;  // and the colon after it
+  std::string ends_[9];
   std::vector<char> room_;
   size_t used_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -35,13 +35,16 @@ namespace {
 // kPieceStep bytes from its start, or its size: most lines of most files
 // have none and need no more look.
 size_t firstHighByte(std::string_view line) {
-  static_assert((kLongestLine + 7) / 8 * 8 <= kPieceStep);
-  for (size_t i = 0; i < line.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
-    // The first byte is the low one.
-    uint64_t high = word & 0x8080808080808080ull;
-    if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)) / 8);
+  static_assert((kLongestLine + 15) / 16 * 16 <= kPieceStep);
+  for (size_t i = 0; i < line.size(); i += 16) {
+#if defined(__SSE2__)
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i))));
+    if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)));
+#else
+    for (size_t k = i; k < i + 16; ++k) {
+      if (static_cast<uint8_t>(line.data()[k]) >= 0x80) return std::min(line.size(), k);
+    }
+#endif
   }
   return line.size();
 }
@@ -121,13 +124,40 @@ size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
   return std::string_view::npos;
 }
 
-// The line of each question number's first marker, by the number as a key
-// (its length and its bytes): a table of open addressing, as a file may
-// hold as many numbers as it has questions.
+// The line of each question number's first marker. A file may hold as many
+// numbers as it has questions; most are four decimal digits, and those are
+// found by their value, in a table small enough to stay in the cache. The
+// others are found by a key of their length and bytes, in a table of open
+// addressing.
 class FirstLines {
  public:
-  /// The line where `key` was seen first, taking `line` for it if it was not.
-  int32_t firstOf(uint64_t key, int32_t line) {
+  FirstLines() : digits_(10000) {}
+
+  /// The line where `number` (at most four bytes) was seen first, taking
+  /// `line` for it if it was not.
+  int32_t firstOf(std::string_view number, int32_t line) {
+    if (number.size() == 4) {
+      unsigned value = 0;
+      bool digits = true;
+      for (char c : number) {
+        digits &= c >= '0' && c <= '9';
+        value = value * 10 + static_cast<unsigned>(c - '0');
+      }
+      if (digits) {
+        int32_t& first = digits_[value];
+        if (first == 0) first = line;
+        return first;
+      }
+    }
+    uint64_t key = number.size();
+    for (size_t i = 0; i < number.size(); ++i) {
+      key |= uint64_t{static_cast<uint8_t>(number[i])} << (8 * (i + 1));
+    }
+    return firstOfKey(key, line);
+  }
+
+ private:
+  int32_t firstOfKey(uint64_t key, int32_t line) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     Slot& slot = find(slots_, key);
     if (slot.line == 0) {
@@ -137,7 +167,6 @@ class FirstLines {
     return slot.line;
   }
 
- private:
   struct Slot {
     uint64_t key = 0;
     int32_t line = 0;  // 0 for a free slot: lines start at 1
@@ -158,14 +187,25 @@ class FirstLines {
     slots_ = std::move(bigger);
   }
 
+  std::vector<int32_t> digits_;  // by value; 0 for none
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
 
-std::string hexByte(uint8_t b) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", b);
-  return text;
+// The parts of a message, appended where it is kept.
+void appendPart(std::string& to, std::string_view text) { to.append(text); }
+void appendPart(std::string& to, uint64_t number) {
+  char digits[20];
+  to.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+}
+void appendHex(std::string& to, uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[4] = {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
+  to.append(text, 4);
+}
+template <typename... Parts>
+void append(std::string& to, const Parts&... parts) {
+  (appendPart(to, parts), ...);
 }
 
 // Looks at every line as the row maker took it. Warnings that come while a
@@ -180,8 +220,8 @@ class Checker {
   void startPiece(size_t droppedOfFirstLine) { dropped_ = droppedOfFirstLine; }
 
   template <typename Number>
-  void line(std::string_view line, char kind, const MarkedLines& lines, size_t start,
-            Number number) {
+  [[gnu::always_inline]] void line(std::string_view line, char kind, const MarkedLines& lines,
+                                   size_t start, Number number) {
     if (kind == 'A') {
       answer(number());
     } else if (kind == 'Q') {
@@ -206,14 +246,17 @@ class Checker {
   const QuestionState* state = nullptr;
 
   void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
-    if (open_) closeQuestion("question marker without an answer marker before the end of the data: it gets no row");
+    if (open_) {
+      append(message(), "question marker without an answer marker before the end of the data: it gets no row");
+      closeQuestion();
+    }
     if (zero) {
-      message_ = "0x00 byte: the data ends here; this line and the rest of the file (" +
-                 std::to_string(fromZero) + " bytes from the 0x00 on) are never read";
+      append(message(), "0x00 byte: the data ends here; this line and the rest of the file (", fromZero,
+             " bytes from the 0x00 on) are never read");
       warn(lines + 1, CheckTag::nulByte);
     } else if (unended > 0) {
-      message_ = "last line has no line end: its " + std::to_string(unended) +
-                 (unended == 1 ? " byte is" : " bytes are") + " never read";
+      append(message(), "last line has no line end: its ", unended, unended == 1 ? " byte is" : " bytes are",
+             " never read");
       warn(lines + 1, CheckTag::unendedLastLine);
     }
   }
@@ -232,7 +275,7 @@ class Checker {
     if (open_) {
       flush();
     } else {
-      message_ = "answer marker without a question marker before it: its row has no question text";
+      append(message(), "answer marker without a question marker before it: its row has no question text");
       warn(line, CheckTag::answerWithoutQuestion);
     }
   }
@@ -240,81 +283,85 @@ class Checker {
   void question(int32_t line) {
     ++totals.questions;
     if (open_) {
-      closeQuestion("question marker without an answer marker: its text runs on into the question on line " +
-                    std::to_string(line));
+      append(message(), "question marker without an answer marker: its text runs on into the question on line ",
+             static_cast<uint64_t>(line));
+      closeQuestion();
     }
     open_ = true;
     openLine_ = line;
   }
 
-  void closeQuestion(std::string message) {
-    message_ = std::move(message);
+  // With its message put together.
+  void closeQuestion() {
     warn(openLine_, CheckTag::questionWithoutAnswer);
     flush();
   }
 
   void longLine(int32_t line, size_t whole, char kind) {
-    message_ = "line of " + std::to_string(whole) + " bytes: only its first " +
-               std::to_string(kLongestLine) + " are read";
-    if (kind == 'Q') message_ += ", which make it a question marker";
-    if (kind == 'A') message_ += ", which make it an answer marker";
+    std::string& text = message();
+    append(text, "line of ", whole, " bytes: only its first ", kLongestLine, " are read");
+    if (kind == 'Q') append(text, ", which make it a question marker");
+    if (kind == 'A') append(text, ", which make it an answer marker");
     warn(line, CheckTag::longLine);
   }
 
   void notAMarker(int32_t line, std::string_view text) {
     bool question = text[0] == 'Q';
-    message_ = std::string("starts with \"") + text[0] + "#\" but " +
-               (text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\""
-                                                           : "does not end with \"#\"") +
-               ": it is read as text, not as " + (question ? "a question marker" : "an answer marker");
+    append(message(), question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
+           text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\"" : "does not end with \"#\"",
+           ": it is read as text, not as ", question ? "a question marker" : "an answer marker");
     warn(line, CheckTag::notAMarker);
   }
 
   void questionNumber(int32_t line, size_t markerSize) {
     std::string_view number(state->number.data(), state->number.size());
     if (markerSize != 7) {
-      message_ = "marker is not \"Q#\", four bytes and \"#\": the question number is \"";
-      message_.append(number);
-      message_ += "\"";
+      append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"", number, "\"");
       warn(line, CheckTag::oddNumber);
     }
-    uint64_t key = number.size();
-    for (size_t i = 0; i < number.size(); ++i) {
-      key |= uint64_t{static_cast<uint8_t>(number[i])} << (8 * (i + 1));
-    }
-    int32_t first = firstLineOf_.firstOf(key, line);
+    int32_t first = firstLineOf_.firstOf(number, line);
     if (first != line) {
-      message_ = "question number \"";
-      message_.append(number);
-      message_ += "\" is used before, on line ";
-      message_ += std::to_string(first);
+      append(message(), "question number \"", number, "\" is used before, on line ", static_cast<uint64_t>(first));
       warn(line, CheckTag::duplicateNumber);
     }
   }
 
   void invalidBytes(int32_t line, std::string_view text, size_t at) {
     auto b = static_cast<uint8_t>(text[at]);
-    std::string where = " at byte " + std::to_string(at + 1) + " of the line";
-    if (!sjis::isLeadByte(b)) {
-      message_ = "byte " + hexByte(b) + where + " is no Shift-JIS character";
-    } else if (at + 1 == text.size()) {
-      message_ = "byte " + hexByte(b) + where + " begins a double-byte character that has no second byte";
-    } else {
-      message_ = "bytes " + hexByte(b) + " " + hexByte(static_cast<uint8_t>(text[at + 1])) + where +
-                 " are no Shift-JIS character";
+    std::string& to = message();
+    bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
+    append(to, pair ? "bytes " : "byte ");
+    appendHex(to, b);
+    if (pair) {
+      append(to, " ");
+      appendHex(to, static_cast<uint8_t>(text[at + 1]));
     }
+    append(to, " at byte ", at + 1, " of the line");
+    append(to, pair                      ? " are no Shift-JIS character"
+               : sjis::isLeadByte(b) ? " begins a double-byte character that has no second byte"
+                                     : " is no Shift-JIS character");
     warn(line, CheckTag::invalidShiftJis);
   }
 
-  // The warning whose message is in message_.
+  // Where the next warning's message is put together: after those held
+  // while a question is open, so that it is made where it is kept.
+  std::string& message() {
+    if (open_) {
+      from_ = heldBytes_.size();
+      return heldBytes_;
+    }
+    message_.clear();
+    return message_;
+  }
+
+  // The warning whose message was put together at message().
   void warn(int32_t line, CheckTag tag) {
     ++totals.warnings;
     if (!open_) {
       report_.warn(line, tag, message_);
       return;
     }
-    held_.push_back({line, tag, heldBytes_.size(), message_.size()});
-    heldBytes_ += message_;
+    held_.push_back({line, tag, from_, heldBytes_.size() - from_});
   }
 
   // The open question is closed: what was held goes, in the order of lines.
@@ -337,6 +384,7 @@ class Checker {
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
   std::string message_;
+  size_t from_ = 0;  // of the message being put together in heldBytes_
   std::vector<Held> held_;
   std::string heldBytes_;
   FirstLines firstLineOf_;
