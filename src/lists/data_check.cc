@@ -59,17 +59,19 @@ class Cp932Characters {
       if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
       for (unsigned t = 0; t < 256; ++t) {
         unsigned code = b << 8 | t;
-        if (sjis::toUnicode(static_cast<uint16_t>(code)) != 0) pairs_[code / 64] |= uint64_t{1} << (code % 64);
+        codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
       }
     }
   }
   bool single(uint8_t b) const { return single_[b]; }
   /// A lead byte (high) and the byte after it.
-  bool code(uint16_t code) const { return (pairs_[code / 64] >> (code % 64) & 1) != 0; }
+  bool code(uint16_t code) const { return codes_[code] != 0; }
 
  private:
   bool single_[256] = {};
-  uint64_t pairs_[65536 / 64] = {};
+  // A byte for each code, not a bit: one load for each of the characters
+  // that are looked up together.
+  uint8_t codes_[65536] = {};
 };
 
 // The position of the first byte from `from` on that begins no character
@@ -96,9 +98,9 @@ size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
         // Each character's code, the lead byte high.
         alignas(16) uint16_t codes[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(codes), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-        bool all = true;
+        unsigned all = 1;
         for (uint16_t code : codes) all &= characters.code(code);
-        if (all) {
+        if (all != 0) {
           i += 16;
           continue;
         }
