@@ -118,15 +118,24 @@ void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
 }
 
+// The input as a file of the scripted platform, open in a line reader.
+struct OpenFile {
+  explicit OpenFile(const std::string& bytes) {
+    textSpace().releaseAll();
+    platform.files["A.DAT"] = bytes;
+    reader.open(Text::constant("A.DAT"));
+  }
+  ScriptedPlatform platform;
+  EndOfDataHandler endOfData;
+  LineReader reader{platform, endOfData};
+};
+
 // The lines as the line reader gives them one by one, for the index and the
 // list viewer: the same account of lines, a read of a block at a time.
 void checkLineByLine(const std::string& bytes) {
-  textSpace().releaseAll();
-  ScriptedPlatform platform;
-  platform.files["A.DAT"] = bytes;
-  EndOfDataHandler endOfData;
-  LineReader reader(platform, endOfData);
-  reader.open(Text::constant("A.DAT"));
+  OpenFile file(bytes);
+  LineReader& reader = file.reader;
+  EndOfDataHandler& endOfData = file.endOfData;
   std::vector<std::string> lines;
   for (;;) {
     endOfData.arm();
@@ -137,7 +146,7 @@ void checkLineByLine(const std::string& bytes) {
   check(lines == linesOf(bytes));
   check(!reader.isOpen());
   size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
-  check(platform.readSizes.size() == dataEnd / 128 + 1);
+  check(file.platform.readSizes.size() == dataEnd / 128 + 1);
 }
 
 struct Warning {
@@ -163,15 +172,10 @@ bool operator==(const Warning& a, const Warning& b) {
 // question text, the bytes it says are never read are those, and its
 // warnings come in the order of lines. Gives the warnings.
 std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes) {
-  textSpace().releaseAll();
-  ScriptedPlatform platform;
-  platform.files["A.DAT"] = bytes;
-  EndOfDataHandler endOfData;
-  LineReader reader(platform, endOfData);
-  reader.open(Text::constant("A.DAT"));
+  OpenFile file(bytes);
   Warnings warnings;
-  CheckTotals totals = checkDataFile(reader, warnings, pieceBytes);
-  check(!reader.isOpen());
+  CheckTotals totals = checkDataFile(file.reader, warnings, pieceBytes);
+  check(!file.reader.isOpen());
 
   std::vector<std::string> lines = linesOf(bytes);
   std::vector<PlainRow> rows;
