@@ -22,9 +22,15 @@ namespace mondlst {
 
 std::string_view checkTagName(CheckTag tag) {
   static constexpr std::string_view kNames[] = {
-      "answer-without-question", "question-without-answer", "long-line",
-      "nul-byte",                "unended-last-line",       "not-a-marker",
-      "odd-number",              "duplicate-number",        "invalid-shift-jis",
+      "answer-without-question",
+      "question-without-answer",
+      "long-line",
+      "nul-byte",
+      "unended-last-line",
+      "not-a-marker",
+      "odd-number",
+      "duplicate-number",
+      "invalid-shift-jis",
   };
   return kNames[static_cast<size_t>(tag)];
 }
@@ -38,7 +44,8 @@ size_t firstHighByte(std::string_view line) {
   static_assert((kLongestLine + 15) / 16 * 16 <= kPieceStep);
   for (size_t i = 0; i < line.size(); i += 16) {
 #if defined(__SSE2__)
-    auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i))));
+    auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i))));
     if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)));
 #else
     for (size_t k = i; k < i + 16; ++k) {
@@ -97,7 +104,8 @@ size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
       if ((_mm_movemask_epi8(leads) & 0x5555) == 0x5555) {
         // Each character's code, the lead byte high.
         alignas(16) uint16_t codes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(codes), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(codes),
+                        _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
         unsigned all = 1;
         for (uint16_t code : codes) all &= characters.code(code);
         if (all != 0) {
@@ -114,7 +122,8 @@ size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
         ++i;
       } else if (sjis::isLeadByte(b)) {
         if (i + 1 == n) return cut ? std::string_view::npos : i;
-        if (!characters.code(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(p[i + 1])))) return i;
+        if (!characters.code(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(p[i + 1]))))
+          return i;
         i += 2;
       } else if (characters.single(b)) {
         ++i;
@@ -177,7 +186,8 @@ class FirstLines {
     size_t mask = slots.size() - 1;
     // The high bits of the product: those that all the key's bytes reach.
     int shift = 64 - std::countr_zero(slots.size());
-    for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+    for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);;
+         i = (i + 1) & mask) {
       if (slots[i].line == 0 || slots[i].key == key) return slots[i];
     }
   }
@@ -198,7 +208,8 @@ class FirstLines {
 void appendPart(std::string& to, std::string_view text) { to.append(text); }
 void appendPart(std::string& to, uint64_t number) {
   char digits[20];
-  to.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+  to.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr -
+                                        digits));
 }
 void appendHex(std::string& to, uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -217,7 +228,8 @@ class Checker {
  public:
   static constexpr bool kEveryLine = true;
 
-  explicit Checker(CheckReport& report) : report_(report) {}
+  /// `state`: that of the row maker that takes the lines.
+  Checker(CheckReport& report, const QuestionState& state) : report_(report), state_(state) {}
 
   void startPiece(size_t droppedOfFirstLine) { dropped_ = droppedOfFirstLine; }
 
@@ -240,25 +252,24 @@ class Checker {
     if (kind == 'Q') questionNumber(number(), line.size());
     if (size_t high = firstHighByte(line); high < line.size()) {
       size_t at = firstInvalidByte(line, high, line.size() == kLongestLine);
-      if (at != std::string_view::npos) [[unlikely]] invalidBytes(number(), line, at);
+      if (at != std::string_view::npos) [[unlikely]]
+        invalidBytes(number(), line, at);
     }
   }
 
-  // Set by the row maker's state once a question marker has been taken.
-  const QuestionState* state = nullptr;
-
   void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
     if (open_) {
-      append(message(), "question marker without an answer marker before the end of the data: it gets no row");
+      append(message(),
+             "question marker without an answer marker before the end of the data: it gets no row");
       closeQuestion();
     }
     if (zero) {
-      append(message(), "0x00 byte: the data ends here; this line and the rest of the file (", fromZero,
-             " bytes from the 0x00 on) are never read");
+      append(message(), "0x00 byte: the data ends here; this line and the rest of the file (",
+             fromZero, " bytes from the 0x00 on) are never read");
       warn(lines + 1, CheckTag::nulByte);
     } else if (unended > 0) {
-      append(message(), "last line has no line end: its ", unended, unended == 1 ? " byte is" : " bytes are",
-             " never read");
+      append(message(), "last line has no line end: its ", unended,
+             unended == 1 ? " byte is" : " bytes are", " never read");
       warn(lines + 1, CheckTag::unendedLastLine);
     }
   }
@@ -277,7 +288,8 @@ class Checker {
     if (open_) {
       flush();
     } else {
-      append(message(), "answer marker without a question marker before it: its row has no question text");
+      append(message(),
+             "answer marker without a question marker before it: its row has no question text");
       warn(line, CheckTag::answerWithoutQuestion);
     }
   }
@@ -285,8 +297,10 @@ class Checker {
   void question(int32_t line) {
     ++totals.questions;
     if (open_) {
-      append(message(), "question marker without an answer marker: its text runs on into the question on line ",
-             static_cast<uint64_t>(line));
+      append(
+          message(),
+          "question marker without an answer marker: its text runs on into the question on line ",
+          static_cast<uint64_t>(line));
       closeQuestion();
     }
     open_ = true;
@@ -310,20 +324,23 @@ class Checker {
   void notAMarker(int32_t line, std::string_view text) {
     bool question = text[0] == 'Q';
     append(message(), question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
-           text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\"" : "does not end with \"#\"",
+           text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\""
+                                                     : "does not end with \"#\"",
            ": it is read as text, not as ", question ? "a question marker" : "an answer marker");
     warn(line, CheckTag::notAMarker);
   }
 
   void questionNumber(int32_t line, size_t markerSize) {
-    std::string_view number(state->number.data(), state->number.size());
+    std::string_view number(state_.number.data(), state_.number.size());
     if (markerSize != 7) {
-      append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"", number, "\"");
+      append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"",
+             number, "\"");
       warn(line, CheckTag::oddNumber);
     }
     int32_t first = firstLineOf_.firstOf(number, line);
     if (first != line) {
-      append(message(), "question number \"", number, "\" is used before, on line ", static_cast<uint64_t>(first));
+      append(message(), "question number \"", number, "\" is used before, on line ",
+             static_cast<uint64_t>(first));
       warn(line, CheckTag::duplicateNumber);
     }
   }
@@ -339,7 +356,7 @@ class Checker {
       appendHex(to, static_cast<uint8_t>(text[at + 1]));
     }
     append(to, " at byte ", at + 1, " of the line");
-    append(to, pair                      ? " are no Shift-JIS character"
+    append(to, pair                  ? " are no Shift-JIS character"
                : sjis::isLeadByte(b) ? " begins a double-byte character that has no second byte"
                                      : " is no Shift-JIS character");
     warn(line, CheckTag::invalidShiftJis);
@@ -373,7 +390,8 @@ class Checker {
     auto before = [](const Held& a, const Held& b) {
       return a.line != b.line ? a.line < b.line : a.tag < b.tag;
     };
-    if (!std::is_sorted(held_.begin(), held_.end(), before)) std::sort(held_.begin(), held_.end(), before);
+    if (!std::is_sorted(held_.begin(), held_.end(), before))
+      std::sort(held_.begin(), held_.end(), before);
     for (const Held& h : held_) {
       report_.warn(h.line, h.tag, std::string_view(heldBytes_).substr(h.from, h.size));
     }
@@ -382,6 +400,7 @@ class Checker {
   }
 
   CheckReport& report_;
+  const QuestionState& state_;
   size_t dropped_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
@@ -401,9 +420,8 @@ int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, Ro
 }  // namespace
 
 CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
-  Checker checker(report);
   RowMaker maker;
-  checker.state = &maker.state;
+  Checker checker(report, maker.state);
   // The rows are made as for a list, and forgotten.
   Rows rows;
   rows.reserve(pieceBytes);

@@ -51,7 +51,6 @@ struct CheckTotals {
 /// its data; then, after a 0x00 byte, the rest, only to count it) and
 /// reports what is wrong in it. Closes the file. Raises "E" as the reader
 /// does. `pieceBytes` (whole blocks) is for tests that cut the file small.
-CheckTotals checkDataFile(LineReader& reader, CheckReport& report,
-                          size_t pieceBytes = kPieceBytes);
+CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes = kPieceBytes);
 
 }  // namespace mondlst

@@ -205,9 +205,9 @@ struct NoLineObserver {
 // built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
 // own built for any.
 template <typename Observer>
-[[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks, int32_t before,
-                            RowMaker* maker, Rows* rows, Observer& observer,
-                            size_t* rest = nullptr) {
+[[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
+                                                   int32_t before, RowMaker* maker, Rows* rows,
+                                                   Observer& observer, size_t* rest = nullptr) {
   MarkedLines lines(bytes, marks);
   std::string_view line;
   for (;;) {
