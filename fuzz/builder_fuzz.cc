@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -28,7 +30,8 @@ void check(bool ok) {
 
 // The lines of the input by the rules of text files, written out plainly so
 // that the reader is checked against a second account of them.
-std::vector<std::string> linesOf(const std::string& bytes) {
+// `lengths`, when given, gets each line's length before the cut.
+std::vector<std::string> linesOf(const std::string& bytes, std::vector<size_t>* lengths = nullptr) {
   std::vector<std::string> lines;
   std::string current;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -37,6 +40,7 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       lines.push_back(current.substr(0, 127));
+      if (lengths != nullptr) lengths->push_back(current.size());
       current.clear();
     } else {
       current.push_back(c);
@@ -167,6 +171,69 @@ bool operator==(const Warning& a, const Warning& b) {
   return a.line == b.line && a.tag == b.tag && a.message == b.message;
 }
 
+// The warnings of those lines, by line and tag, taken plainly one line at a
+// time, so that the check is held against a second account of its rules.
+std::vector<std::pair<long, CheckTag>> warningsOf(const std::vector<std::string>& lines,
+                                                  const std::vector<size_t>& lengths, bool zero,
+                                                  size_t unended) {
+  std::vector<std::pair<long, CheckTag>> warnings;
+  std::map<std::string, long> firstLines;
+  bool questionOpen = false;
+  long questionLine = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    long n = static_cast<long>(i) + 1;
+    bool question = isMarker(line, 'Q'), answer = isMarker(line, 'A');
+    if (answer) {
+      if (!questionOpen) warnings.push_back({n, CheckTag::answerWithoutQuestion});
+      questionOpen = false;
+    }
+    if (question) {
+      if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+      questionOpen = true;
+      questionLine = n;
+    }
+    if (lengths[i] > 127) warnings.push_back({n, CheckTag::longLine});
+    if (!question && !answer && line.size() >= 2 && (line[0] == 'Q' || line[0] == 'A') && line[1] == '#') {
+      warnings.push_back({n, CheckTag::notAMarker});
+    }
+    if (question) {
+      if (line.size() != 7) warnings.push_back({n, CheckTag::oddNumber});
+      if (!firstLines.emplace(line.substr(2, 4), n).second) warnings.push_back({n, CheckTag::duplicateNumber});
+    }
+    for (size_t k = 0; k < line.size();) {
+      auto b = static_cast<uint8_t>(line[k]);
+      size_t step = 1;
+      bool bad = false;
+      if (sjis::isLeadByte(b)) {
+        // A lead byte whose second byte is past the cut is not looked at.
+        if (k + 1 == line.size()) {
+          bad = lengths[i] <= 127;
+        } else {
+          bad = sjis::toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
+          step = 2;
+        }
+      } else {
+        bad = b >= 0x80 && sjis::toUnicode(b) == 0;
+      }
+      if (bad) {
+        warnings.push_back({n, CheckTag::invalidShiftJis});
+        break;
+      }
+      k += step;
+    }
+  }
+  long end = static_cast<long>(lines.size()) + 1;
+  if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+  if (zero) {
+    warnings.push_back({end, CheckTag::nulByte});
+  } else if (unended > 0) {
+    warnings.push_back({end, CheckTag::unendedLastLine});
+  }
+  std::stable_sort(warnings.begin(), warnings.end());
+  return warnings;
+}
+
 // The check of the file, cut into pieces of `pieceBytes`: it counts what the
 // list counts, an answer it calls one without a question has a row without
 // question text, the bytes it says are never read are those, and its
@@ -177,7 +244,8 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
   CheckTotals totals = checkDataFile(file.reader, warnings, pieceBytes);
   check(!file.reader.isOpen());
 
-  std::vector<std::string> lines = linesOf(bytes);
+  std::vector<size_t> lengths;
+  std::vector<std::string> lines = linesOf(bytes, &lengths);
   std::vector<PlainRow> rows;
   long questions = 0;
   listOf(lines, "A.DAT", &rows, &questions);
@@ -211,6 +279,9 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
     }
   }
   check(toldEnd == (zero != std::string::npos || unended > 0));
+  std::vector<std::pair<long, CheckTag>> told;
+  for (const Warning& w : warnings.all) told.push_back({w.line, w.tag});
+  check(told == warningsOf(lines, lengths, zero != std::string::npos, unended));
   return warnings.all;
 }
 

@@ -241,17 +241,19 @@ class Checker {
     } else if (kind == 'Q') {
       question(number());
     }
+    bool cut = false;
     if (line.size() == kLongestLine) {
       // The line end's last byte is the one before the position.
       size_t whole = lines.lengthOf(start, lines.position() - 1) + (start == 0 ? dropped_ : 0);
-      if (whole > kLongestLine) longLine(number(), whole, kind);
+      cut = whole > kLongestLine;
+      if (cut) longLine(number(), whole, kind);
     }
     if (kind == 0 && line.size() >= 2 && line[1] == '#' && (line[0] == 'Q' || line[0] == 'A')) {
       notAMarker(number(), line);
     }
     if (kind == 'Q') questionNumber(number(), line.size());
     if (size_t high = firstHighByte(line); high < line.size()) {
-      size_t at = firstInvalidByte(line, high, line.size() == kLongestLine);
+      size_t at = firstInvalidByte(line, high, cut);
       if (at != std::string_view::npos) [[unlikely]]
         invalidBytes(number(), line, at);
     }
