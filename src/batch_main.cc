@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
