@@ -4,9 +4,10 @@
 //   run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...
 // Each round runs every command once, starting one further along each
 // round, so that a change in the machine's load falls on all of them alike.
-// Each command runs in DIR with stdin and stdout at /dev/null (a command may
-// name "<FILE" as its last word for stdin, and then "=STATUS" for the exit
-// status that it must give, 0 if not named). Prints one line per command:
+// Each command runs in DIR with its standard streams at /dev/null (a
+// command may name "<FILE" as its last word for stdin, and then "=STATUS"
+// for the exit status that it must give, 0 if not named). Prints one line
+// per command:
 //   NAME MEDIAN_SECONDS MEDIAN_CPU_SECONDS MAX_RSS_KB
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -56,6 +57,7 @@ bool runOnce(const std::string& dir, Command& command) {
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(out, 2);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
