@@ -4,8 +4,10 @@
 //   run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...
 // Each round runs every command once, starting one further along each
 // round, so that a change in the machine's load falls on all of them alike.
-// Each command runs in DIR with stdin and stdout at /dev/null (a command may
-// name "<FILE" as its last word for stdin). Prints one line per command:
+// Each command runs in DIR with its standard streams at /dev/null (a
+// command may name "<FILE" as its last word for stdin, and then "=STATUS"
+// for the exit status that it must give, 0 if not named). Prints one line
+// per command:
 //   NAME MEDIAN_SECONDS MEDIAN_CPU_SECONDS MAX_RSS_KB
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -36,6 +38,11 @@ double secondsOf(const timeval& t) {
 bool runOnce(const std::string& dir, Command& command) {
   std::vector<std::string> args = command.args;
   std::string input = "/dev/null";
+  int expected = 0;
+  if (!args.empty() && args.back().size() > 1 && args.back()[0] == '=') {
+    expected = std::atoi(args.back().c_str() + 1);
+    args.pop_back();
+  }
   if (!args.empty() && args.back().size() > 1 && args.back()[0] == '<') {
     input = args.back().substr(1);
     args.pop_back();
@@ -50,6 +57,7 @@ bool runOnce(const std::string& dir, Command& command) {
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(out, 2);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -63,7 +71,7 @@ bool runOnce(const std::string& dir, Command& command) {
   command.seconds.push_back(std::chrono::duration<double>(end - start).count());
   command.cpuSeconds.push_back(secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime));
   command.maxRssKb = std::max(command.maxRssKb, usage.ru_maxrss);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == expected;
 }
 
 double median(std::vector<double> values) {

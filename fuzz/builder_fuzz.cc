@@ -1,14 +1,18 @@
 // Arbitrary bytes as a DATA file: the list must be, byte for byte, the one
 // that a plain account of the input's lines and of the rules of the list
-// gives, so that the builder's fast paths are checked against a slow one.
+// gives, so that the builder's fast paths are checked against a slow one;
+// and the check of the file must never disagree with that list.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/scripted_platform.h"
 #include "text/sjis_codec.h"
@@ -26,7 +30,8 @@ void check(bool ok) {
 
 // The lines of the input by the rules of text files, written out plainly so
 // that the reader is checked against a second account of them.
-std::vector<std::string> linesOf(const std::string& bytes) {
+// `lengths`, when given, gets each line's length before the cut.
+std::vector<std::string> linesOf(const std::string& bytes, std::vector<size_t>* lengths = nullptr) {
   std::vector<std::string> lines;
   std::string current;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -35,6 +40,7 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       lines.push_back(current.substr(0, 127));
+      if (lengths != nullptr) lengths->push_back(current.size());
       current.clear();
     } else {
       current.push_back(c);
@@ -49,8 +55,16 @@ bool isMarker(const std::string& line, char kind) {
 
 std::string number(long v) { return " " + std::to_string(v); }
 
+// A question row of the plain account: the answer marker's line and the
+// question text that the row shows.
+struct PlainRow {
+  long answerLine;
+  std::string text;
+};
+
 // The list of those lines, following the rules one line at a time.
-std::string listOf(const std::vector<std::string>& lines, const std::string& name) {
+std::string listOf(const std::vector<std::string>& lines, const std::string& name,
+                   std::vector<PlainRow>* rows = nullptr, long* questionCount = nullptr) {
   std::string list = sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n";
   long questions = 0;
   bool inQuestion = false;
@@ -72,9 +86,11 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
       inQuestion = false;
       std::string row = start + "," + number(next) + "," + numberField + "," + text.substr(0, 74);
       list += row.substr(0, 77) + "\r\n";
+      if (rows != nullptr) rows->push_back({static_cast<long>(i) + 1, text.substr(0, 74)});
       text.clear();
     }
   }
+  if (questionCount != nullptr) *questionCount = questions;
   return list + sjis::fromUtf8(",,, 以上 問題数=" + number(questions) + "問、 総行数=" +
                                number(static_cast<long>(lines.size()) + 1) + "行。") +
          "\r\n";
@@ -106,15 +122,24 @@ void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
 }
 
+// The input as a file of the scripted platform, open in a line reader.
+struct OpenFile {
+  explicit OpenFile(const std::string& bytes) {
+    textSpace().releaseAll();
+    platform.files["A.DAT"] = bytes;
+    reader.open(Text::constant("A.DAT"));
+  }
+  ScriptedPlatform platform;
+  EndOfDataHandler endOfData;
+  LineReader reader{platform, endOfData};
+};
+
 // The lines as the line reader gives them one by one, for the index and the
 // list viewer: the same account of lines, a read of a block at a time.
 void checkLineByLine(const std::string& bytes) {
-  textSpace().releaseAll();
-  ScriptedPlatform platform;
-  platform.files["A.DAT"] = bytes;
-  EndOfDataHandler endOfData;
-  LineReader reader(platform, endOfData);
-  reader.open(Text::constant("A.DAT"));
+  OpenFile file(bytes);
+  LineReader& reader = file.reader;
+  EndOfDataHandler& endOfData = file.endOfData;
   std::vector<std::string> lines;
   for (;;) {
     endOfData.arm();
@@ -125,7 +150,139 @@ void checkLineByLine(const std::string& bytes) {
   check(lines == linesOf(bytes));
   check(!reader.isOpen());
   size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
-  check(platform.readSizes.size() == dataEnd / 128 + 1);
+  check(file.platform.readSizes.size() == dataEnd / 128 + 1);
+}
+
+struct Warning {
+  int32_t line;
+  CheckTag tag;
+  std::string message;
+};
+
+class Warnings : public CheckReport {
+ public:
+  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+    all.push_back({line, tag, std::string(message)});
+  }
+  std::vector<Warning> all;
+};
+
+bool operator==(const Warning& a, const Warning& b) {
+  return a.line == b.line && a.tag == b.tag && a.message == b.message;
+}
+
+// The warnings of those lines, by line and tag, taken plainly one line at a
+// time, so that the check is held against a second account of its rules.
+std::vector<std::pair<long, CheckTag>> warningsOf(const std::vector<std::string>& lines,
+                                                  const std::vector<size_t>& lengths, bool zero,
+                                                  size_t unended) {
+  std::vector<std::pair<long, CheckTag>> warnings;
+  std::map<std::string, long> firstLines;
+  bool questionOpen = false;
+  long questionLine = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    long n = static_cast<long>(i) + 1;
+    bool question = isMarker(line, 'Q'), answer = isMarker(line, 'A');
+    if (answer) {
+      if (!questionOpen) warnings.push_back({n, CheckTag::answerWithoutQuestion});
+      questionOpen = false;
+    }
+    if (question) {
+      if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+      questionOpen = true;
+      questionLine = n;
+    }
+    if (lengths[i] > 127) warnings.push_back({n, CheckTag::longLine});
+    if (!question && !answer && line.size() >= 2 && (line[0] == 'Q' || line[0] == 'A') && line[1] == '#') {
+      warnings.push_back({n, CheckTag::notAMarker});
+    }
+    if (question) {
+      if (line.size() != 7) warnings.push_back({n, CheckTag::oddNumber});
+      if (!firstLines.emplace(line.substr(2, 4), n).second) warnings.push_back({n, CheckTag::duplicateNumber});
+    }
+    for (size_t k = 0; k < line.size();) {
+      auto b = static_cast<uint8_t>(line[k]);
+      size_t step = 1;
+      bool bad = false;
+      if (sjis::isLeadByte(b)) {
+        // A lead byte whose second byte is past the cut is not looked at.
+        if (k + 1 == line.size()) {
+          bad = lengths[i] <= 127;
+        } else {
+          bad = sjis::toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
+          step = 2;
+        }
+      } else {
+        bad = b >= 0x80 && sjis::toUnicode(b) == 0;
+      }
+      if (bad) {
+        warnings.push_back({n, CheckTag::invalidShiftJis});
+        break;
+      }
+      k += step;
+    }
+  }
+  long end = static_cast<long>(lines.size()) + 1;
+  if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+  if (zero) {
+    warnings.push_back({end, CheckTag::nulByte});
+  } else if (unended > 0) {
+    warnings.push_back({end, CheckTag::unendedLastLine});
+  }
+  std::stable_sort(warnings.begin(), warnings.end());
+  return warnings;
+}
+
+// The check of the file, cut into pieces of `pieceBytes`: it counts what the
+// list counts, an answer it calls one without a question has a row without
+// question text, the bytes it says are never read are those, and its
+// warnings come in the order of lines. Gives the warnings.
+std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes) {
+  OpenFile file(bytes);
+  Warnings warnings;
+  CheckTotals totals = checkDataFile(file.reader, warnings, pieceBytes);
+  check(!file.reader.isOpen());
+
+  std::vector<size_t> lengths;
+  std::vector<std::string> lines = linesOf(bytes, &lengths);
+  std::vector<PlainRow> rows;
+  long questions = 0;
+  listOf(lines, "A.DAT", &rows, &questions);
+  check(static_cast<size_t>(totals.answers) == rows.size());
+  check(totals.questions == questions);
+  check(static_cast<size_t>(totals.lines) == lines.size());
+  check(static_cast<size_t>(totals.warnings) == warnings.all.size());
+
+  size_t zero = bytes.find('\0');
+  std::string data = bytes.substr(0, zero);
+  size_t lastEnd = data.find_last_of("\r\n");
+  size_t unended = data.size() - (lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  bool toldEnd = false;
+  for (size_t i = 0; i < warnings.all.size(); ++i) {
+    const Warning& w = warnings.all[i];
+    check(w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() + 1);
+    if (i > 0) check(warnings.all[i - 1].line <= w.line);
+    if (w.tag == CheckTag::answerWithoutQuestion) {
+      auto row = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.answerLine == w.line; });
+      check(row != rows.end() && row->text.empty());
+    }
+    if (w.tag == CheckTag::nulByte) {
+      check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
+      check(w.message.find("(" + std::to_string(bytes.size() - zero) + " bytes") != std::string::npos);
+      toldEnd = true;
+    }
+    if (w.tag == CheckTag::unendedLastLine) {
+      check(zero == std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
+      check(w.message.find("its " + std::to_string(unended) + " byte") != std::string::npos);
+      toldEnd = true;
+    }
+  }
+  check(toldEnd == (zero != std::string::npos || unended > 0));
+  std::vector<std::pair<long, CheckTag>> told;
+  for (const Warning& w : warnings.all) told.push_back({w.line, w.tag});
+  check(told == warningsOf(lines, lengths, zero != std::string::npos, unended));
+  return warnings.all;
 }
 
 }  // namespace
@@ -141,5 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkBuild(bytes, 128, 128);
   checkBuild(bytes, 256, 384);
   checkLineByLine(bytes);
+  // The check, the same however the file is cut.
+  std::vector<Warning> warnings = checkAgreement(bytes, whole);
+  check(checkAgreement(bytes, 128) == warnings);
+  check(checkAgreement(bytes, 256) == warnings);
   return 0;
 }

@@ -1,9 +1,11 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 // Each list is the one the interactive program writes for the same name.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/platform.h"
 #include "text/sjis_codec.h"
@@ -31,6 +34,11 @@ constexpr const char* kUsage =
     "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
+    "\n"
+    "  --check     write no list, but check each DATA file: one line for each thing\n"
+    "              that its list would take otherwise than it looks, as\n"
+    "              FILE:LINE: warning: MESSAGE [TAG], and exit status 1 for any\n"
+    "              (e.g. mondlst-batch --check *.dat)\n"
     "\n"
     "Names are printed exactly, but on a terminal, where control characters in\n"
     "them are shown as symbols; messages on the error stream always show them so.\n"
@@ -82,6 +90,77 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
 
+// The warnings of one DATA file, each a line on the output as editors and
+// CI tools read them, with the name and the message shown safely. A file
+// may have as many as lines: each is put together by copies into a large
+// buffer, which goes out in one write.
+class PrintedWarnings : public CheckReport {
+ public:
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given) + ":"), room_(kWrite) {
+    for (size_t tag = 0; tag < std::size(ends_); ++tag) {
+      ends_[tag] = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+    }
+  }
+  ~PrintedWarnings() override { flush(); }
+  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+    // A message is ASCII but for a question number it quotes.
+    std::string shown;
+    if (!printable(message)) {
+      shown = visible(sjis::toUtf8(message));
+      message = shown;
+    }
+    const std::string& end = ends_[static_cast<size_t>(tag)];
+    size_t most = name_.size() + 11 + kWarning.size() + message.size() + end.size();
+    if (used_ + most > room_.size()) {
+      flush();
+      if (most > room_.size()) room_.resize(most);
+    }
+    char* p = room_.data() + used_;
+    auto put = [&p](std::string_view bytes) {
+      std::memcpy(p, bytes.data(), bytes.size());
+      p += bytes.size();
+    };
+    put(name_);
+    p = std::to_chars(p, p + 11, line).ptr;
+    put(kWarning);
+    put(message);
+    put(end);
+    used_ = static_cast<size_t>(p - room_.data());
+  }
+  void flush() {
+    std::fwrite(room_.data(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kWrite = 256 * 1024;
+  static constexpr std::string_view kWarning = ": warning: ";
+
+  // Whether every byte is printable ASCII, eight at a time: a byte below
+  // 0x20, 0x7F and a byte from 0x80 on each set the high bit of their lane.
+  static bool printable(std::string_view bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t unusual = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t x;
+      std::memcpy(&x, bytes.data() + i, 8);
+      uint64_t del = x ^ (0x7F * kOnes);
+      unusual |= x | ((x - 0x20 * kOnes) & ~x) | ((del - kOnes) & ~del);
+    }
+    for (; i < bytes.size(); ++i) {
+      auto b = static_cast<uint8_t>(bytes[i]);
+      unusual |= b < 0x20 || b >= 0x7F ? kHighs : 0;
+    }
+    return (unusual & kHighs) == 0;
+  }
+
+  std::string name_;  // and the colon after it
+  std::string ends_[9];
+  std::vector<char> room_;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +173,7 @@ int main(int argc, char** argv) {
   argv = pointers.data();
   int first = 1;
   bool nulls = false;
+  bool check = false;
   for (; first < argc; ++first) {
     std::string_view arg = argv[first];
     if (arg == "--") {
@@ -102,6 +182,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "-0" || arg == "--null") {
       nulls = true;
+      continue;
+    }
+    if (arg == "--check") {
+      check = true;
       continue;
     }
     if (arg == "--help" || arg == "-h") {
@@ -159,6 +243,18 @@ int main(int argc, char** argv) {
     std::string listName = "temp/" + sjis::toUtf8(names.baseName.view());
     try {
       try {
+        if (check) {
+          PrintedWarnings warnings(given);
+          reader.open(names.dataFileName);
+          int32_t count = checkDataFile(reader, warnings).warnings;
+          warnings.flush();
+          std::fflush(stdout);
+          say(stderr, given + ": " + (count == 0   ? std::string("no problems")
+                                      : count == 1 ? std::string("1 warning")
+                                                   : std::to_string(count) + " warnings"));
+          if (count > 0) status = 1;
+          continue;
+        }
         writeQuestionList(reader, writer, console, endOfData, names.dataFileName,
                           names.listFileName);
       } catch (const std::bad_alloc&) {

@@ -3,13 +3,16 @@
 // and the rows of each piece are printed in one go.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+#include "text/line_marks.h"
+#include "text/line_reader.h"
 
 namespace mondlst {
 
 class Console;
-class LineReader;
 
 /// A piece is closed at the last line start within this many bytes: the
 /// size of the platform's own reads, and small enough for a processor's
@@ -20,6 +23,24 @@ struct ListTotals {
   int32_t questions = 0;
   int32_t lines = 0;  // one more than the lines read, as the summary counts
 };
+
+/// Reads the file open in `reader` to the end of its data, making one read
+/// of a block for every block up to there, in pieces of whole lines of
+/// `pieceBytes` at most (whole blocks), and hands each to `take`(pieces,
+/// what the read gave); the last is the one whose data ended. Raises "E" as
+/// the reader does.
+template <typename Take>
+void readPieces(LineReader& reader, size_t pieceBytes, Take take) {
+  size_t most = std::max(pieceBytes / LineReader::kBlockSize, size_t{1}) * LineReader::kBlockSize;
+  LinePieces pieces(most);
+  for (bool ended = false; !ended;) {
+    LineReader::Blocks got = reader.readBlocks(pieces.room(), most);
+    ended = got.ended;
+    pieces.cut(got.size, got.ended);
+    take(static_cast<const LinePieces&>(pieces), got);
+    pieces.next();
+  }
+}
 
 /// Reads the file open in `reader` to the end of its data (the end of the
 /// file or a 0x00 byte), making one read of a block for every block up to

@@ -127,9 +127,10 @@ inline char markerKind(std::string_view line) {
 /// list.
 class RowMaker {
  public:
-  /// `number()` gives the line's own number (the first line is 1).
+  /// `number()` gives the line's own number (the first line is 1). Returns
+  /// the kind of marker the line was taken for, as markerKind gives it.
   template <typename Number>
-  void take(std::string_view line, Number number, Rows& rows) {
+  char take(std::string_view line, Number number, Rows& rows) {
     QuestionState& s = state;
     // Most lines are no marker, and a marker's second byte is "#".
     char kind = line.data()[1] == '#' ? markerKind(line) : 0;
@@ -145,6 +146,7 @@ class RowMaker {
       s.text.appendSpacedLine(line.data(), line.size());
       if (s.text.size() > 75) s.inQuestion = false;
     }
+    return kind;
   }
 
   QuestionState state;
@@ -156,10 +158,85 @@ class RowMaker {
   RisingNumberFormatter numbers_;
 };
 
+inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
+                                         RisingNumberFormatter& numbers) {
+  start.clear();
+  start.appendNumber(numbers, line + 1);
+  number.clear();
+  number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+}
+
+inline void RowMaker::addRow(int32_t number, Rows& rows) {
+  // Each field is taken as one copy of fixed size, and the row cut where it
+  // ends: 16 + 1 + 11 + 1 + 16 + 1 + 80 bytes are written at most.
+  const QuestionState& s = state;
+  char* row = rows.end(128);
+  size_t length = s.start.size();
+  std::memcpy(row, s.start.data(), 16);
+  row[length++] = ',';
+  length += numbers_.formatTo(row + length, number + 1);
+  row[length++] = ',';
+  std::memcpy(row + length, s.number.data(), 16);
+  length += s.number.size();
+  row[length++] = ',';
+  std::memcpy(row + length, s.text.data(), 80);
+  length += std::min<size_t>(s.text.size(), 74);
+  rows.added(std::min<size_t>(length, 77));
+}
+
+/// What makeRowsWith tells a reader that looks at the lines as the rows are
+/// made: the list's, which looks at nothing, so that its loop is the one it
+/// would be without.
+struct NoLineObserver {
+  /// Whether every line is taken, or only those that may matter to a row.
+  static constexpr bool kEveryLine = false;
+  /// A line, after `maker` took it for a marker of `kind` (or 0); it
+  /// started at `start`, and `lines` is past its line end.
+  template <typename Number>
+  void line(std::string_view, char /*kind*/, const MarkedLines& /*lines*/, size_t /*start*/,
+            Number) {}
+};
+
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
-/// returns the number of lines read in all.
+/// returns the number of lines read in all. After the last line end,
+/// `*rest` (when given) is where the bytes that end no line start.
+// Always inlined: built into its caller for the processor the caller is
+// built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
+// own built for any.
+template <typename Observer>
+[[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
+                                                   int32_t before, RowMaker* maker, Rows* rows,
+                                                   Observer& observer, size_t* rest = nullptr) {
+  MarkedLines lines(bytes, marks);
+  std::string_view line;
+  for (;;) {
+    // Outside a question only markers matter to the rows.
+    if (!Observer::kEveryLine && !maker->state.inQuestion) lines.passPlainLines();
+    size_t start = lines.position();
+    if (!lines.take(&line)) {
+      if (rest != nullptr) *rest = lines.position();
+      return before + marks.lines();
+    }
+    // A line's number is counted only where a row needs it.
+    auto number = [&] { return before + marks.linesBefore(start) + 1; };
+    char kind = maker->take(line, number, *rows);
+    observer.line(line, kind, lines, start, number);
+  }
+}
+
+/// makeRowsWith for the list.
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows);
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(MONDLST_ONE_BUILD_OF_ROWS)
+// Built twice, and the one for the processor chosen when the program
+// starts: with the bit instructions of today's processors (BMI, POPCNT) a
+// line takes a third fewer instructions. The other build runs where they
+// are missing, and in the sanitizer build of the tests.
+#define MONDLST_ROWS_FOR_THIS_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define MONDLST_ROWS_FOR_THIS_PROCESSOR
+#endif
 
 }  // namespace mondlst

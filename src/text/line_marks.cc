@@ -167,7 +167,12 @@ void LinePieces::cut(size_t count, bool ended) {
   char* bytes = bytes_.get();
   size_t size = carried_ + count;
   size_ = ended ? size : lastLineStart(bytes, size);
-  carry(bytes + size_, size - size_);
+  // The line carried in is this piece's first; the one carried out goes on
+  // the line carried in when no line ends here.
+  dropped_ = carriedDropped_;
+  size_t tail = size - size_;
+  carry(bytes + size_, tail);
+  carriedDropped_ = (size_ == 0 ? dropped_ : 0) + tail - carried_;
   // The search for a line's end stops past the piece (at a CR, which ends
   // no line of the piece before it); what is read past it, and counts for
   // nothing, is not left unset.

@@ -85,10 +85,14 @@ class MarkedLines {
   bool take(std::string_view* line) {
     size_t end;
     if (!firstBit(marks_.ends(), pos_, &end)) return false;
-    size_t length = end - pos_ - (bytes_[end] == '\n' && end > pos_ && bytes_[end - 1] == '\r');
-    *line = std::string_view(bytes_ + pos_, std::min(length, kLongestLine));
+    *line = std::string_view(bytes_ + pos_, std::min(lengthOf(pos_, end), kLongestLine));
     pos_ = end + 1;
     return true;
+  }
+  /// The bytes of the line that starts at `start` and whose line end's
+  /// last byte is at `end`, without the line end and before any cut.
+  size_t lengthOf(size_t start, size_t end) const {
+    return end - start - (bytes_[end] == '\n' && end > start && bytes_[end - 1] == '\r');
   }
   /// Passes the lines before the next one that may be a marker (whose
   /// second byte is "#"), or all the rest.
@@ -147,10 +151,13 @@ class LinePieces {
   const char* bytes() const { return bytes_.get(); }
   size_t size() const { return size_; }
   const PieceMarks& marks() const { return marks_; }
+  /// The bytes of the piece's first line that came in earlier pieces past
+  /// its first kLongestLine, and so are not in this one.
+  size_t droppedOfFirstLine() const { return dropped_; }
   /// Starts the next piece with the line carried.
   void next();
   /// Forgets the line carried, for a new file.
-  void clear() { carried_ = 0; }
+  void clear() { carried_ = dropped_ = carriedDropped_ = 0; }
 
  private:
   // What a line that goes on past a piece keeps for the next: its first
@@ -163,6 +170,8 @@ class LinePieces {
   size_t size_ = 0;
   char carry_[kMostCarried] = {};
   size_t carried_ = 0;
+  size_t dropped_ = 0;         // of the piece's first line
+  size_t carriedDropped_ = 0;  // of the line carried
   PieceMarks marks_;
 };
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "text/file_names.h"
 
@@ -49,7 +50,8 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
     if (const void* zero = std::memchr(bytes, 0, take)) {
       data = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
       take = std::min(take, (data / kBlockSize + 1) * kBlockSize);
-      got.ended = true;
+      got.ended = got.zero = true;
+      takenFromZero_ = take - data;
     }
     platform_.takeFile(handle_, take);
     got.size += data;
@@ -58,6 +60,19 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
     ended_ = got.ended;
   }
   return got;
+}
+
+uint64_t LineReader::countRestFromZero() {
+  uint64_t rest = takenFromZero_;
+  std::unique_ptr<char[]> room(new char[kBlockSize * 512]);
+  while (open_) {
+    long held = platform_.peekFile(handle_, room.get(), kBlockSize * 512, &readError_);
+    if (held < 0) failRead();
+    if (held == 0) break;
+    platform_.takeFile(handle_, static_cast<size_t>(held));
+    rest += static_cast<uint64_t>(held);
+  }
+  return rest;
 }
 
 bool LineReader::nextLineView(std::string_view* line) {

@@ -46,6 +46,7 @@ class LineReader {
   struct Blocks {
     size_t size = 0;
     bool ended = false;
+    bool zero = false;  // the data ended at a 0x00 byte
   };
 
   /// Reads the file's next blocks as they are into `into`, `room` bytes at
@@ -54,6 +55,11 @@ class LineReader {
   /// holds the end of the data (a 0x00 byte or the end of the file), after
   /// which it reads nothing more. Raises "E" as nextLine does.
   Blocks readBlocks(char* into, size_t room);
+
+  /// After readBlocks ended the data at a 0x00 byte: reads the rest of the
+  /// file, which no list ever reads, and gives how many bytes it has from
+  /// the 0x00 on. Raises "E" as nextLine does.
+  uint64_t countRestFromZero();
 
   /// Closes the file held, if any.
   void close();
@@ -76,6 +82,7 @@ class LineReader {
   LinePieces pieces_{kBlockSize};
   std::optional<MarkedLines> lines_;  // of the last piece
   bool ended_ = false;  // the data ended in the last block read
+  size_t takenFromZero_ = 0;  // by readBlocks, of the block that holds a 0x00
 };
 
 }  // namespace mondlst

@@ -192,6 +192,60 @@ TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
                    ",,, 以上 問題数= 0問、 総行数= 2行。\r\n"));
 }
 
+TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "clean.dat", notebook(3).data);
+  writeFile(dir.path() / "bad.dat", "A#1#\r\nQ#0001#\r\nq\r\nQ#0001#\r\nA#0001# \r\n");
+  const std::string hostile = "evil\x1b[2J.dat";
+  writeFile(dir.path() / hostile, "Q#0001#\r\nA#0001#\r\nend");
+
+  PipedRun clean = runPiped({MONDLST_BATCH_BINARY, "--check", "clean.dat"}, dir.path(), "");
+  ASSERT_TRUE(clean.ended);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.output, "");
+  EXPECT_EQ(clean.errors, "clean.dat: no problems\n");
+
+  // -0 is for the names of lists, and there are none.
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
+                          dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "bad.dat:1: warning: answer marker without a question marker before it: its row has no question "
+            "text [answer-without-question]\n"
+            "bad.dat:2: warning: question marker without an answer marker: its text runs on into the question "
+            "on line 4 [question-without-answer]\n"
+            "bad.dat:4: warning: question marker without an answer marker before the end of the data: it gets "
+            "no row [question-without-answer]\n"
+            "bad.dat:4: warning: question number \"0001\" is used before, on line 2 [duplicate-number]\n"
+            "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as text, not as an "
+            "answer marker [not-a-marker]\n"
+            "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
+            "[unended-last-line]\n");
+  EXPECT_EQ(run.errors,
+            "bad.dat: 5 warnings\n"
+            "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
+            "evil\u241B[2J.dat: 1 warning\n"
+            "clean.dat: no problems\n");
+  EXPECT_EQ(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{});
+}
+
+TEST(Batch, TheSampleNotebooksHaveNoProblems) {
+  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(MONDLST_EXAMPLES_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "index.dat" && name[0] != '.') {
+      argv.push_back(fs::relative(entry.path(), MONDLST_EXAMPLES_DIR).string());
+    }
+  }
+  ASSERT_GE(argv.size(), 6u);
+  PipedRun run = runPiped(argv, MONDLST_EXAMPLES_DIR, "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+}
+
 TEST(Batch, MissingTempAndUsageErrors) {
   TempDir dir;
   writeFile(dir.path() / "a.dat", notebook(1).data);

@@ -1,0 +1,56 @@
+// What the list builder will do with a DATA file that its author may not
+// mean: the file read as the builder reads it, by the same code, and each
+// line that the builder takes otherwise than it looks told. No list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "lists/list_pieces.h"
+
+namespace mondlst {
+
+class LineReader;
+
+/// What is wrong, in the order in which the warnings of one line come.
+enum class CheckTag : uint8_t {
+  answerWithoutQuestion,
+  questionWithoutAnswer,
+  longLine,
+  nulByte,
+  unendedLastLine,
+  notAMarker,
+  oddNumber,
+  duplicateNumber,
+  invalidShiftJis,
+};
+
+/// The tag as a warning shows it, such as "long-line".
+std::string_view checkTagName(CheckTag tag);
+
+/// Where the warnings go, in the order of the file's lines.
+class CheckReport {
+ public:
+  virtual ~CheckReport() = default;
+  /// A warning about line `line` (the builder's number, the first line is
+  /// 1). `message` is a sentence in ASCII, but for a question number, which
+  /// it quotes as the DATA file has it; it is valid only during the call.
+  virtual void warn(int32_t line, CheckTag tag, std::string_view message) = 0;
+};
+
+/// What the builder would count, as the check saw it.
+struct CheckTotals {
+  int32_t warnings = 0;
+  int32_t questions = 0;  // question markers: the list's count
+  int32_t answers = 0;    // answer markers: the list's rows
+  int32_t lines = 0;      // the lines read
+};
+
+/// Reads the file open in `reader` as the list builder does (to the end of
+/// its data; then, after a 0x00 byte, the rest, only to count it) and
+/// reports what is wrong in it. Closes the file. Raises "E" as the reader
+/// does. `pieceBytes` (whole blocks) is for tests that cut the file small.
+CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes = kPieceBytes);
+
+}  // namespace mondlst
