@@ -1,6 +1,5 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 // Each list is the one the interactive program writes for the same name.
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -72,11 +71,48 @@ std::string visible(std::string_view text) {
   return out;
 }
 
+// The standard output, through the platform, which shows the text on a
+// console as the console's own and passes it byte for byte elsewhere. It
+// goes out in large writes, or line by line to a terminal. Its first
+// failure is kept: a script that reads the names would miss lists.
+class StandardOutput {
+ public:
+  void put(std::string_view bytes) {
+    pending_.append(bytes);
+    if (pending_.size() >= kWrite) flush();
+  }
+  void endLine(char end) {
+    pending_.push_back(end);
+    if (terminal_) flush();
+  }
+  void flush() {
+    FileError err;
+    if (!pending_.empty() && failure_.empty() &&
+        !Platform::writeStandard(Platform::StandardStream::output, pending_, &err)) {
+      failure_ = sjis::toUtf8(err.text);
+    }
+    pending_.clear();
+  }
+  /// Why some output was lost, or nothing.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  static constexpr size_t kWrite = 256 * 1024;
+  bool terminal_ = Platform::outputIsTerminal();
+  std::string pending_;
+  std::string failure_;
+};
+
+StandardOutput& output() {
+  static StandardOutput standardOutput;
+  return standardOutput;
+}
+
 // A message on the error stream, with its control characters shown.
-void say(std::FILE* stream, const std::string& line) {
-  std::string shown = stream == stderr ? visible(line) : line;
-  std::fwrite(shown.data(), 1, shown.size(), stream);
-  std::fputc('\n', stream);
+void say(const std::string& line) {
+  std::string shown = visible(line) + "\n";
+  FileError ignored;
+  Platform::writeStandard(Platform::StandardStream::errors, shown, &ignored);
 }
 
 // The reason of a failure as one line for the error stream.
@@ -128,7 +164,7 @@ class PrintedWarnings : public CheckReport {
     used_ = static_cast<size_t>(p - room_.data());
   }
   void flush() {
-    std::fwrite(room_.data(), 1, used_, stdout);
+    output().put(std::string_view(room_.data(), used_));
     used_ = 0;
   }
 
@@ -193,11 +229,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      say(stdout, "mondlst-batch " MONDLST_VERSION);
+      std::fputs("mondlst-batch " MONDLST_VERSION "\n", stdout);
       return 0;
     }
     if (arg.size() > 1 && arg[0] == '-') {
-      say(stderr, "mondlst-batch: unknown option " + std::string(arg));
+      say("mondlst-batch: unknown option " + std::string(arg));
       std::fputs(usageLine().c_str(), stderr);
       return 2;
     }
@@ -212,7 +248,7 @@ int main(int argc, char** argv) {
   try {
     platform = Platform::create(Platform::Terminal::leave);
   } catch (const std::exception& e) {
-    say(stderr, std::string("mondlst-batch: ") + e.what());
+    say(std::string("mondlst-batch: ") + e.what());
     return 1;
   }
   EndOfDataHandler endOfData;
@@ -225,7 +261,7 @@ int main(int argc, char** argv) {
   for (int i = first; i < argc; ++i) {
     std::string given = argv[i];
     auto fail = [&](const std::string& reason) {
-      say(stderr, "mondlst-batch: " + given + ": " + reason);
+      say("mondlst-batch: " + given + ": " + reason);
       status = 1;
     };
     // Names come as the shell gives them; the list shows them in Shift-JIS.
@@ -248,8 +284,8 @@ int main(int argc, char** argv) {
           reader.open(names.dataFileName);
           int32_t count = checkDataFile(reader, warnings).warnings;
           warnings.flush();
-          std::fflush(stdout);
-          say(stderr, given + ": " + (count == 0   ? std::string("no problems")
+          output().flush();
+          say(given + ": " + (count == 0   ? std::string("no problems")
                                       : count == 1 ? std::string("1 warning")
                                                    : std::to_string(count) + " warnings"));
           if (count > 0) status = 1;
@@ -265,8 +301,8 @@ int main(int argc, char** argv) {
       // any case); exact for a script, and harmless on a terminal.
       std::string written = writer.writtenName().empty() ? listName : writer.writtenName();
       std::string shown = Platform::outputIsTerminal() ? visible(written) : written;
-      std::fwrite(shown.data(), 1, shown.size(), stdout);
-      std::fputc(nulls ? '\0' : '\n', stdout);
+      output().put(shown);
+      output().endLine(nulls ? '\0' : '\n');
     } catch (const Failure& failure) {
       std::string reason = reasonOf(failure, listName);
       if (names.dataFileName.size() != name.size()) {
@@ -282,9 +318,9 @@ int main(int argc, char** argv) {
   }
   // Names that never reached the output are a failure of the run: a script
   // that reads them would miss lists.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say(stderr, std::string("mondlst-batch: cannot write the names of the lists: ") +
-                    std::strerror(errno));
+  output().flush();
+  if (!output().failure().empty()) {
+    say("mondlst-batch: cannot write the names of the lists: " + output().failure());
     status = 1;
   }
   platform->terminate(status, {});

@@ -146,6 +146,14 @@ class Platform {
   /// their own lines there. Defined beside create().
   static bool outputIsTerminal();
 
+  /// The standard streams, for programs that write their own lines there.
+  enum class StandardStream { output, errors };
+
+  /// Writes UTF-8 text to a standard stream, all of it, or returns false
+  /// with `*err` set. A console shows it as its own text; anywhere else it
+  /// goes byte for byte. Defined beside create().
+  static bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err);
+
   /// The program's arguments in UTF-8, its name first, for a program that
   /// takes names: `argc` and `argv` as main() got them where the system
   /// passes them so, the system's own where it keeps them in a form that

@@ -282,6 +282,14 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 
 bool Platform::outputIsTerminal() { return isatty(posix::kOutput) == 1; }
 
+bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
+  int failed = posix::writeAll(stream == StandardStream::output ? posix::kOutput : posix::kErrors,
+                               utf8.data(), utf8.size());
+  if (failed == 0) return true;
+  *err = {FileError::Kind::other, std::strerror(failed)};
+  return false;
+}
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

@@ -51,7 +51,7 @@ bool isMissing(DWORD error) {
 }
 
 bool fail(FileError* err, DWORD error) {
-  *err = {isMissing(error) ? FileError::Kind::notFound : FileError::Kind::other, wordsOf(error)};
+  *err = errorOf(error);
   return false;
 }
 
@@ -61,6 +61,10 @@ bool fail(FileError* err, FileError::Kind kind, const char* words) {
 }
 
 }  // namespace
+
+FileError errorOf(DWORD error) {
+  return {isMissing(error) ? FileError::Kind::notFound : FileError::Kind::other, wordsOf(error)};
+}
 
 FileHandle WindowsPlatform::keep(OpenFile file) {
   FileHandle handle = nextHandle_++;

@@ -289,6 +289,15 @@ void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
 
 bool Platform::outputIsTerminal() { return windows::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
+  HANDLE handle =
+      GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD failed = windows::writeText(handle, utf8);
+  if (failed == 0) return true;
+  *err = windows::errorOf(failed);
+  return false;
+}
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every
   // character the code page lacks.

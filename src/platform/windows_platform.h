@@ -28,6 +28,9 @@ constexpr size_t kOutputFlushSize = 64 * 1024;
 constexpr size_t kReadBlockSize = 64 * 1024;
 constexpr size_t kWriteBlockSize = 512 * 1024;
 
+/// A system error as the program tells it apart, in the system's words.
+FileError errorOf(DWORD error);
+
 class WindowsPlatform : public Platform {
  public:
   explicit WindowsPlatform(bool takeConsole);
