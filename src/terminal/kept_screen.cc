@@ -19,10 +19,13 @@ void appendPosition(std::string& out, int row, int column) {
 void KeptScreen::put(std::string_view glyph, int cells) {
   cells = std::clamp(cells, 1, 2);
   if (pendingWrap_ || column_ + cells > kColumns) wrap();
-  Row& row = rows_[static_cast<size_t>(row_)];
+  Row& row = rowAt(row_);
   for (int c = column_; c < column_ + cells; ++c) blankUnder(c);
-  row[static_cast<size_t>(column_)] = Cell{std::string(glyph), false};
-  if (cells == 2) row[static_cast<size_t>(column_ + 1)] = Cell{std::string(), true};
+  Cell& cell = row[static_cast<size_t>(column_)];
+  cell = Cell{};
+  cell.size = static_cast<uint8_t>(std::min(glyph.size(), Cell::kMost));
+  std::copy_n(glyph.data(), cell.size, cell.bytes.data());
+  if (cells == 2) row[static_cast<size_t>(column_ + 1)].tail = true;
   column_ += cells;
   if (column_ >= kColumns) {
     column_ = kColumns - 1;
@@ -32,7 +35,7 @@ void KeptScreen::put(std::string_view glyph, int cells) {
 
 // A character written over half of a wide one takes the whole of it.
 void KeptScreen::blankUnder(int column) {
-  Row& row = rows_[static_cast<size_t>(row_)];
+  Row& row = rowAt(row_);
   auto at = static_cast<size_t>(column);
   if (row[at].tail && column > 0) row[at - 1] = Cell{};
   if (!row[at].tail && at + 1 < row.size() && row[at + 1].tail) row[at + 1] = Cell{};
@@ -56,8 +59,8 @@ void KeptScreen::lineFeed() {
     ++row_;
     return;
   }
-  std::rotate(rows_.begin(), rows_.begin() + 1, rows_.end());
-  rows_.back() = Row{};
+  top_ = (top_ + 1) % kRows;
+  rowAt(kRows - 1).fill(Cell{});
 }
 
 void KeptScreen::backspace() {
@@ -67,6 +70,7 @@ void KeptScreen::backspace() {
 
 void KeptScreen::clear() {
   rows_.fill(Row{});
+  top_ = 0;
   row_ = column_ = 0;
   pendingWrap_ = false;
 }
@@ -80,20 +84,20 @@ void KeptScreen::moveTo(int row, int column) {
 void KeptScreen::paintCell(const Row& row, int column, std::string& out) const {
   const Cell& cell = row[static_cast<size_t>(column)];
   if (cell.tail) return;
-  if (cell.glyph.empty()) {
+  if (cell.size == 0) {
     out.push_back(' ');
   } else {
-    out += cell.glyph;
+    out += cell.glyph();
   }
 }
 
 void KeptScreen::paint(std::string& out) const {
   out += "\x1b[2J";
   for (int r = 0; r < kRows; ++r) {
-    const Row& row = rows_[static_cast<size_t>(r)];
+    const Row& row = rowAt(r);
     // Only the cells between the first and the last that are not blank.
     auto blank = [&](int c) {
-      return row[static_cast<size_t>(c)].glyph.empty() && !row[static_cast<size_t>(c)].tail;
+      return row[static_cast<size_t>(c)].size == 0 && !row[static_cast<size_t>(c)].tail;
     };
     int end = kColumns;
     while (end > 0 && blank(end - 1)) --end;
@@ -109,7 +113,7 @@ void KeptScreen::paint(std::string& out) const {
   }
   // The last character of the row is written again, which leaves the
   // terminal waiting to wrap, as it was.
-  const Row& row = rows_[static_cast<size_t>(row_)];
+  const Row& row = rowAt(row_);
   int head = row[kColumns - 1].tail ? kColumns - 2 : kColumns - 1;
   appendPosition(out, row_, head);
   paintCell(row, head, out);

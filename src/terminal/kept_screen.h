@@ -11,6 +11,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,17 +45,28 @@ class KeptScreen {
   void paint(std::string& out) const;
 
  private:
+  // A cell holds its glyph itself: the screen is written a character at a
+  // time and scrolled a row at a time, far more often than it is painted.
   struct Cell {
-    std::string glyph;  // empty: blank, or the second cell of a wide one
+    // At most a character of the Basic Multilingual Plane in UTF-8 and the
+    // space that widens it to two cells.
+    static constexpr size_t kMost = 6;
+    std::array<char, kMost> bytes{};
+    uint8_t size = 0;   // 0: blank, or the second cell of a wide one
     bool tail = false;  // the second cell of a character two cells wide
+    std::string_view glyph() const { return {bytes.data(), size}; }
   };
   using Row = std::array<Cell, kColumns>;
 
   void wrap();
   void blankUnder(int column);
   void paintCell(const Row& row, int column, std::string& out) const;
+  // The rows from the top of the screen down; a scroll moves the top.
+  Row& rowAt(int row) { return rows_[static_cast<size_t>((top_ + row) % kRows)]; }
+  const Row& rowAt(int row) const { return rows_[static_cast<size_t>((top_ + row) % kRows)]; }
 
   std::array<Row, kRows> rows_{};
+  int top_ = 0;
   int row_ = 0;
   int column_ = 0;
   bool pendingWrap_ = false;
