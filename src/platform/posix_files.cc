@@ -184,11 +184,9 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, File
   // The program's usual read, as a copy of known size, with nothing else to
   // set up: it comes once for every 128 bytes of a file. Only a file opened
   // for reading ever holds bytes in its block.
-  if (OpenFile* file = recentRead_.file;
-      handle == recentRead_.handle && file != nullptr && count == kFileBlock &&
-      file->blockEnd - file->blockStart >= kFileBlock) {
-    std::memcpy(buffer, file->block.data() + file->blockStart, kFileBlock);
-    file->blockStart += kFileBlock;
+  if (OpenFile* file = recentRead_.file; handle == recentRead_.handle && file != nullptr &&
+                                         count == kFileBlock &&
+                                         file->reading.giveHeld<kFileBlock>(buffer)) {
     return kFileBlock;
   }
   return readBlocks(handle, buffer, count, err);
@@ -206,25 +204,9 @@ PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileEr
 long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  // The whole count is served unless the file ends: the caller takes a
-  // short read for the end of the file.
-  size_t given = 0;
-  while (given < count) {
-    if (file.blockStart == file.blockEnd) {
-      file.block.resize(kReadBlockSize);
-      long n = readWhole(handle, file.block.data(), file.block.size(), err);
-      if (n < 0) return -1;
-      if (n == 0) break;
-      file.blockStart = 0;
-      file.blockEnd = static_cast<size_t>(n);
-    }
-    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
-    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
-    file.blockStart += take;
-    given += take;
-  }
-  return static_cast<long>(given);
+  return found->reading.read(buffer, count, [&](char* into, size_t most) {
+    return readWhole(handle, into, most, err);
+  });
 }
 
 long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
@@ -250,39 +232,14 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileE
 long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  file.peekedInto = into;
-  file.peekedHeld = file.blockStart < file.blockEnd;
-  if (file.peekedHeld) {
-    // Bytes read before, and not yet taken, come first.
-    file.peeked = std::min(count, file.blockEnd - file.blockStart);
-    std::memcpy(into, file.block.data() + file.blockStart, file.peeked);
-    return static_cast<long>(file.peeked);
-  }
-  // Read where the reader wants them, with no copy of the program's own.
-  long n = readWhole(handle, into, count, err);
-  file.peeked = n < 0 ? 0 : static_cast<size_t>(n);
-  return n;
+  return found->reading.peek(into, count, [&](char* room, size_t most) {
+    return readWhole(handle, room, most, err);
+  });
 }
 
 void PosixPlatform::takeFile(FileHandle handle, size_t count) {
   FileError ignored;
-  OpenFile* found = openForReading(handle, &ignored);
-  if (found == nullptr) return;
-  OpenFile& file = *found;
-  count = std::min(count, file.peeked);
-  if (file.peekedHeld) {
-    file.blockStart += count;
-  } else if (count < file.peeked) {
-    // What was read into the reader's room and not taken is kept, to be
-    // given again.
-    size_t rest = file.peeked - count;
-    file.block.resize(std::max(file.block.size(), rest));
-    std::memcpy(file.block.data(), file.peekedInto + count, rest);
-    file.blockStart = 0;
-    file.blockEnd = rest;
-  }
-  file.peeked = 0;
+  if (OpenFile* found = openForReading(handle, &ignored)) found->reading.take(count);
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,

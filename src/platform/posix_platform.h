@@ -16,6 +16,7 @@
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
 #include "platform/platform.h"
+#include "platform/read_blocks.h"
 #include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
@@ -23,8 +24,6 @@ namespace mondlst::posix {
 // Output is written when this much is held, before every wait for keys and
 // before every open, creation and read of a file, which may block too.
 constexpr size_t kOutputFlushSize = 64 * 1024;
-// Files are read in blocks of this size, however little the program asks.
-constexpr size_t kReadBlockSize = 64 * 1024;
 // Created files are written in blocks of this size, and the rest at closing:
 // each write costs the file system something besides its bytes, and a 31 MB
 // list took 3 to 4 ms less of the processor in blocks of 512 KB than of
@@ -63,14 +62,7 @@ class PosixPlatform : public Platform {
  private:
   struct OpenFile {
     bool created = false;
-    // Reading: a block of the file and the part of it not yet handed out,
-    // and the last peek, whose bytes may be in the block or in the
-    // reader's own room.
-    std::vector<char> block;
-    size_t blockStart = 0, blockEnd = 0;
-    const char* peekedInto = nullptr;
-    size_t peeked = 0;
-    bool peekedHeld = false;
+    ReadBlocks reading;
     // Created: where it goes on closing, and where it is until then.
     std::string target;
     std::string tempName;

@@ -245,57 +245,23 @@ long WindowsPlatform::readFile(FileHandle handle, char* buffer, size_t count, Fi
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
-  size_t given = 0;
-  while (given < count) {
-    if (file.blockStart == file.blockEnd) {
-      file.block.resize(kReadBlockSize);
-      long n = readSome(file, file.block.data(), file.block.size(), err);
-      if (n < 0) return -1;
-      if (n == 0) break;
-      file.blockStart = 0;
-      file.blockEnd = static_cast<size_t>(n);
-    }
-    size_t take = std::min(count - given, file.blockEnd - file.blockStart);
-    std::memcpy(buffer + given, file.block.data() + file.blockStart, take);
-    file.blockStart += take;
-    given += take;
-  }
-  return static_cast<long>(given);
+  return file.reading.read(buffer, count, [&](char* into, size_t most) {
+    return readSome(file, into, most, err);
+  });
 }
 
 long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
-  file.peekedInto = into;
-  file.peekedHeld = file.blockStart < file.blockEnd;
-  if (file.peekedHeld) {
-    file.peeked = std::min(count, file.blockEnd - file.blockStart);
-    std::memcpy(into, file.block.data() + file.blockStart, file.peeked);
-    return static_cast<long>(file.peeked);
-  }
-  long n = readSome(file, into, count, err);
-  file.peeked = n < 0 ? 0 : static_cast<size_t>(n);
-  return n;
+  return file.reading.peek(into, count, [&](char* room, size_t most) {
+    return readSome(file, room, most, err);
+  });
 }
 
 void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
   FileError ignored;
-  OpenFile* found = openForReading(handle, &ignored);
-  if (found == nullptr) return;
-  OpenFile& file = *found;
-  count = std::min(count, file.peeked);
-  if (file.peekedHeld) {
-    file.blockStart += count;
-  } else if (count < file.peeked) {
-    // What the reader's room got and did not take is given again.
-    size_t rest = file.peeked - count;
-    file.block.resize(std::max(file.block.size(), rest));
-    std::memcpy(file.block.data(), file.peekedInto + count, rest);
-    file.blockStart = 0;
-    file.blockEnd = rest;
-  }
-  file.peeked = 0;
+  if (OpenFile* found = openForReading(handle, &ignored)) found->reading.take(count);
 }
 
 bool WindowsPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,

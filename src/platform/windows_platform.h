@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/read_blocks.h"
 #include "terminal/console_keys.h"
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
@@ -22,10 +23,8 @@
 namespace mondlst::windows {
 
 // As on POSIX: output is written when this much is held and before every
-// wait for keys; files are read in blocks of this size and created files
-// written in blocks of the other.
+// wait for keys; created files are written in blocks of the other.
 constexpr size_t kOutputFlushSize = 64 * 1024;
-constexpr size_t kReadBlockSize = 64 * 1024;
 constexpr size_t kWriteBlockSize = 512 * 1024;
 
 /// A system error as the program tells it apart, in the system's words.
@@ -59,12 +58,7 @@ class WindowsPlatform : public Platform {
   struct OpenFile {
     HANDLE system = INVALID_HANDLE_VALUE;
     bool created = false;
-    // Reading: bytes read and not yet handed out, and the last peek.
-    std::vector<char> block;
-    size_t blockStart = 0, blockEnd = 0;
-    const char* peekedInto = nullptr;
-    size_t peeked = 0;
-    bool peekedHeld = false;
+    ReadBlocks reading;
     // Created: where it goes on closing, and where it is until then.
     std::wstring target;
     std::wstring tempName;
