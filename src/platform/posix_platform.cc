@@ -75,7 +75,7 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
     g_platformLives = false;
     throw;
   }
-  script_ = isatty(kInput) != 1;
+  keys_.setScript(isatty(kInput) != 1);
   // A program that leaves the terminal alone writes no screen there.
   screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
   readWindowSize();
@@ -146,14 +146,7 @@ bool PosixPlatform::pumpKeys(bool wait) {
   bool looked = false;
   for (;;) {
     flushOutput();
-    dropSkippedLineFeed();
-    if (!keys_.empty()) {
-      // The keys of a script are typed one at a time, each when the
-      // program waits for one: the rest of the script is no typing ahead.
-      if (!script_ || frontReleased_) return true;
-      frontReleased_ = wait;
-      return wait;
-    }
+    if (keys_.holdsKeys()) return keys_.ready(wait);
     if (inputEnded_ || (!wait && looked)) return false;
     int timeoutMs = -1;
     if (!wait) {
@@ -177,12 +170,6 @@ bool PosixPlatform::pumpKeys(bool wait) {
     }
     looked = true;
   }
-}
-
-void PosixPlatform::popKey() {
-  keys_.pop_front();
-  frontTaken_ = 0;
-  frontReleased_ = false;
 }
 
 void PosixPlatform::readKeys() {
@@ -210,7 +197,7 @@ void PosixPlatform::passTime() {
 }
 
 void PosixPlatform::collectKeys() {
-  while (std::optional<KeyEvent> key = decoder_.take()) keys_.push_back(std::move(*key));
+  while (std::optional<KeyEvent> key = decoder_.take()) keys_.push(std::move(*key));
 }
 
 void PosixPlatform::endInput() {
@@ -219,34 +206,21 @@ void PosixPlatform::endInput() {
   inputEnded_ = true;
 }
 
-void PosixPlatform::dropSkippedLineFeed() {
-  if (!skipLineFeed_ || keys_.empty()) return;
-  skipLineFeed_ = false;
-  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") popKey();
-}
-
 std::optional<uint8_t> PosixPlatform::directConsoleInput() {
   if (!pumpKeys(false)) return std::nullopt;
-  const KeyEvent& key = keys_.front();
-  auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
-  if (frontTaken_ == key.bytes.size()) popKey();
-  return b;
+  return keys_.takeByte();
 }
 
 long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   LineEditor editor(capacity, lastLine_, !terminal_);
   for (;;) {
     if (!pumpKeys(true)) return -1;
-    KeyEvent key = std::move(keys_.front());
-    // Half a character taken by direct input cannot be typed into a line.
-    bool partial = frontTaken_ > 0;
-    popKey();
-    if (partial) continue;
-    bool done = editor.feed(key);
+    std::optional<KeyEvent> key = keys_.takeKey();
+    if (!key) continue;
+    bool done = editor.feed(*key);
     display_.echo(editor.takeEcho(), output_);
     if (done) {
-      // From a pipe, the LF of a CR LF is part of the same line end.
-      skipLineFeed_ = !terminal_ && key.bytes == "\r";
+      keys_.lineEnded(*key, !terminal_);
       break;
     }
   }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -15,6 +14,7 @@
 
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_queue.h"
 #include "platform/platform.h"
 #include "platform/read_blocks.h"
 #include "terminal/terminal_encoding.h"
@@ -79,12 +79,10 @@ class PosixPlatform : public Platform {
   void readWindowSize();
   void attendTerminal();
   bool pumpKeys(bool wait);
-  void popKey();
   void readKeys();
   void passTime();
   void collectKeys();
   void endInput();
-  void dropSkippedLineFeed();
   void discardCreated(OpenFile& file);
   void releaseFiles();
   [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
@@ -101,18 +99,12 @@ class PosixPlatform : public Platform {
   TerminalEncoding encoding_;
   bool terminal_ = false;
   bool screenOnTerminal_ = false;
-  // The keys come from a pipe or a file: a script, whose next key counts
-  // as waiting only once a wait has come to it.
-  bool script_ = false;
-  bool frontReleased_ = false;
   Display display_;
   std::string output_;
   KeyDecoder decoder_;
-  std::deque<KeyEvent> keys_;
-  size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
+  KeyQueue keys_;
   std::chrono::steady_clock::time_point timeMark_;
   bool inputEnded_ = false;
-  bool skipLineFeed_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   // The files of the last read and of the last write: the program moves a

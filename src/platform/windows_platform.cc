@@ -70,6 +70,7 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
     throw;
   }
   consoleInput_ = taken_;
+  keys_.setScript(!consoleInput_);
   consoleOutput_ = isConsole(output_);
 }
 
@@ -135,14 +136,7 @@ bool WindowsPlatform::pumpKeys(bool wait) {
   flushOutput();
   // Without `wait`, one look at the input and no more.
   for (bool first = true;; first = false) {
-    dropSkippedLineFeed();
-    if (!keys_.empty()) {
-      // The keys of a script are typed one at a time, each when the
-      // program waits for one: the rest of the script is no typing ahead.
-      if (consoleInput_ || frontReleased_) return true;
-      frontReleased_ = wait;
-      return wait;
-    }
+    if (keys_.holdsKeys()) return keys_.ready(wait);
     if (inputEnded_ || (!wait && !first)) return false;
     DWORD timeoutMs = INFINITE;
     if (!wait) {
@@ -210,8 +204,8 @@ void WindowsPlatform::passTime() {
 }
 
 void WindowsPlatform::collectKeys() {
-  while (std::optional<KeyEvent> key = consoleKeys_.take()) keys_.push_back(std::move(*key));
-  while (std::optional<KeyEvent> key = pipedKeys_.take()) keys_.push_back(std::move(*key));
+  while (std::optional<KeyEvent> key = consoleKeys_.take()) keys_.push(std::move(*key));
+  while (std::optional<KeyEvent> key = pipedKeys_.take()) keys_.push(std::move(*key));
 }
 
 void WindowsPlatform::endInput() {
@@ -220,40 +214,21 @@ void WindowsPlatform::endInput() {
   inputEnded_ = true;
 }
 
-void WindowsPlatform::dropSkippedLineFeed() {
-  if (!skipLineFeed_ || keys_.empty()) return;
-  skipLineFeed_ = false;
-  if (keys_.front().key == Key::control && keys_.front().bytes == "\n") popKey();
-}
-
-void WindowsPlatform::popKey() {
-  keys_.pop_front();
-  frontTaken_ = 0;
-  frontReleased_ = false;
-}
-
 std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
   if (!pumpKeys(false)) return std::nullopt;
-  const KeyEvent& key = keys_.front();
-  auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
-  if (frontTaken_ == key.bytes.size()) popKey();
-  return b;
+  return keys_.takeByte();
 }
 
 long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
   LineEditor editor(capacity, lastLine_, !consoleInput_);
   for (;;) {
     if (!pumpKeys(true)) return -1;
-    KeyEvent key = std::move(keys_.front());
-    // Half a character taken by direct input cannot be typed into a line.
-    bool partial = frontTaken_ > 0;
-    popKey();
-    if (partial) continue;
-    bool done = editor.feed(key);
+    std::optional<KeyEvent> key = keys_.takeKey();
+    if (!key) continue;
+    bool done = editor.feed(*key);
     display_.echo(editor.takeEcho(), pendingOutput_);
     if (done) {
-      // From a pipe, the LF of a CR LF is part of the same line end.
-      skipLineFeed_ = !consoleInput_ && key.bytes == "\r";
+      keys_.lineEnded(*key, !consoleInput_);
       break;
     }
   }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -19,6 +18,7 @@
 #include "terminal/console_keys.h"
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_queue.h"
 
 namespace mondlst::windows {
 
@@ -78,7 +78,6 @@ class WindowsPlatform : public Platform {
   void passTime();
   void collectKeys();
   void endInput();
-  void dropSkippedLineFeed();
 
   // Files.
   OpenFile* fileOf(FileHandle handle);
@@ -87,7 +86,6 @@ class WindowsPlatform : public Platform {
   bool flushPending(OpenFile& file, FileError* err);
   void discardCreated(OpenFile& file);
   void releaseFiles();
-  void popKey();
   std::wstring tempNameBeside(const std::wstring& target);
   FileHandle keep(OpenFile file);
 
@@ -99,14 +97,9 @@ class WindowsPlatform : public Platform {
   std::string pendingOutput_;
   ConsoleKeyMapper consoleKeys_;
   KeyDecoder pipedKeys_{TerminalEncoding::utf8};
-  std::deque<KeyEvent> keys_;
-  size_t frontTaken_ = 0;  // bytes of keys_.front() given out already
-  // Keys from a pipe or a file are a script, whose next key counts as
-  // waiting only once a wait has come to it.
-  bool frontReleased_ = false;
+  KeyQueue keys_;
   ULONGLONG timeMark_ = 0;
   bool inputEnded_ = false;
-  bool skipLineFeed_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   FileHandle nextHandle_ = 3;
