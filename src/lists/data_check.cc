@@ -13,10 +13,8 @@
 #include "text/line_marks.h"
 #include "text/line_reader.h"
 #include "text/sjis_codec.h"
+#include "text/sjis_scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mondlst {
 
@@ -37,102 +35,30 @@ std::string_view checkTagName(CheckTag tag) {
 
 namespace {
 
-// The position of the first byte of 0x80 or above in a line readable for
-// kPieceStep bytes from its start, or its size: most lines of most files
-// have none and need no more look.
-size_t firstHighByte(std::string_view line) {
-  static_assert((kLongestLine + 15) / 16 * 16 <= kPieceStep);
-  for (size_t i = 0; i < line.size(); i += 16) {
-#if defined(__SSE2__)
-    auto high = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i))));
-    if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)));
-#else
-    for (size_t k = i; k < i + 16; ++k) {
-      if (static_cast<uint8_t>(line.data()[k]) >= 0x80) return std::min(line.size(), k);
-    }
-#endif
+// The position after the last line end of a piece, or 0: where the bytes
+// that end no line start.
+size_t afterLastLineEnd(const PieceMarks& marks) {
+  for (size_t w = marks.words(); w > 0; --w) {
+    if (uint64_t word = marks.ends()[w - 1]; word != 0)
+      return (w - 1) * 64 + static_cast<size_t>(64 - std::countl_zero(word));
   }
-  return line.size();
+  return 0;
 }
 
-// Code page 932 as the check asks it, from the conversion's own table: a
-// byte alone, and a lead byte with the byte after it.
-class Cp932Characters {
- public:
-  Cp932Characters() {
-    for (unsigned b = 0; b < 256; ++b) {
-      single_[b] = sjis::toUnicode(static_cast<uint16_t>(b)) != 0;
-      if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
-      for (unsigned t = 0; t < 256; ++t) {
-        unsigned code = b << 8 | t;
-        codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
-      }
-    }
-  }
-  bool single(uint8_t b) const { return single_[b]; }
-  /// A lead byte (high) and the byte after it.
-  bool code(uint16_t code) const { return codes_[code] != 0; }
+// The start of the line that holds the byte at `position`.
+size_t lineStartOf(const PieceMarks& marks, size_t position) {
+  size_t w = position / 64;
+  uint64_t word = marks.ends()[w] & ((uint64_t{1} << (position % 64)) - 1);
+  while (word == 0 && w > 0) word = marks.ends()[--w];
+  return word == 0 ? 0 : w * 64 + static_cast<size_t>(64 - std::countl_zero(word));
+}
 
- private:
-  bool single_[256] = {};
-  // A byte for each code, not a bit: one load for each of the characters
-  // that are looked up together.
-  uint8_t codes_[65536] = {};
-};
-
-// The position of the first byte from `from` on that begins no character
-// of code page 932 in `line` (readable for kPieceStep bytes from its start),
-// or npos. A lead byte that ends a line cut at kLongestLine has its second
-// byte past the cut, where nothing is read.
-size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
-  static const Cp932Characters characters;
-  const char* p = line.data();
-  size_t n = line.size();
-  for (size_t i = from; i < n;) {
-#if defined(__SSE2__)
-    // Where the next sixteen bytes are eight double-byte characters (each
-    // even one a lead byte), as in most Japanese text, the eight are looked
-    // up with no lookup waiting on the one before.
-    if (i + 16 <= n) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      __m128i fromFirst = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
-      __m128i fromSecond = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0)));
-      __m128i leads = _mm_or_si128(
-          _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, _mm_set1_epi8(0x9F - 0x81)), fromFirst),
-          _mm_cmpeq_epi8(_mm_min_epu8(fromSecond, _mm_set1_epi8(0xFC - 0xE0)), fromSecond));
-      if ((_mm_movemask_epi8(leads) & 0x5555) == 0x5555) {
-        // Each character's code, the lead byte high.
-        alignas(16) uint16_t codes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(codes),
-                        _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-        unsigned all = 1;
-        for (uint16_t code : codes) all &= characters.code(code);
-        if (all != 0) {
-          i += 16;
-          continue;
-        }
-      }
-    }
-#endif
-    // Then a character at a time, for as many bytes.
-    for (size_t stop = std::min(n, i + 16); i < stop;) {
-      auto b = static_cast<uint8_t>(p[i]);
-      if (b < 0x80) {
-        ++i;
-      } else if (sjis::isLeadByte(b)) {
-        if (i + 1 == n) return cut ? std::string_view::npos : i;
-        if (!characters.code(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(p[i + 1]))))
-          return i;
-        i += 2;
-      } else if (characters.single(b)) {
-        ++i;
-      } else {
-        return i;
-      }
-    }
-  }
-  return std::string_view::npos;
+// The position of the line end that ends the line holding `position`.
+size_t lineEndOf(const PieceMarks& marks, size_t position) {
+  size_t w = position / 64;
+  uint64_t word = marks.ends()[w] & (~uint64_t{0} << (position % 64));
+  while (word == 0) word = marks.ends()[++w];
+  return w * 64 + static_cast<size_t>(std::countr_zero(word));
 }
 
 // The line of each question number's first marker. A file may hold as many
@@ -226,12 +152,44 @@ void append(std::string& to, const Parts&... parts) {
 // a warning of its own, which comes first, is known only then.
 class Checker {
  public:
-  static constexpr bool kEveryLine = true;
-
   /// `state`: that of the row maker that takes the lines.
   Checker(CheckReport& report, const QuestionState& state) : report_(report), state_(state) {}
 
-  void startPiece(size_t droppedOfFirstLine) { dropped_ = droppedOfFirstLine; }
+  /// Finds, for the whole piece at once, the few lines that the row maker
+  /// passes and that have something to warn of, so that they are not
+  /// passed: those that may be long and those that are not Shift-JIS.
+  /// `read`: where the bytes that end no line start.
+  void startPiece(const LinePieces& pieces, size_t read) {
+    const PieceMarks& marks = pieces.marks();
+    const char* bytes = pieces.bytes();
+    dropped_ = pieces.droppedOfFirstLine();
+    marked_.assign(marks.stops(), marks.stops() + marks.words() + 1);
+    firstMarked_ = dropped_ > 0 || bytes[1] == '#';
+    // A line of kLongestLine bytes or more holds a whole word without a
+    // line end.
+    size_t lastEnd = 0;  // one past it
+    for (size_t w = 0; w < marks.words(); ++w) {
+      uint64_t word = marks.ends()[w];
+      if (word != 0) {
+        lastEnd = w * 64 + static_cast<size_t>(64 - std::countl_zero(word));
+      } else {
+        markLine(lastEnd);
+      }
+    }
+    // Each line that is not Shift-JIS, by its first byte that begins no
+    // character; the search goes on at the line after it.
+    bad_.clear();
+    nextBad_ = 0;
+    for (size_t from = 0; from < read;) {
+      size_t at = sjis::firstInvalid(bytes, from, read);
+      if (at >= read) break;
+      bad_.push_back(at);
+      markLine(lineStartOf(marks, at));
+      from = lineEndOf(marks, at) + 1;
+    }
+  }
+
+  void passPlainLines(MarkedLines& lines) { lines.passUnmarkedLines(marked_.data(), firstMarked_); }
 
   template <typename Number>
   [[gnu::always_inline]] void line(std::string_view line, char kind, const MarkedLines& lines,
@@ -252,9 +210,12 @@ class Checker {
       notAMarker(number(), line);
     }
     if (kind == 'Q') questionNumber(number(), line.size());
-    if (size_t high = firstHighByte(line); high < line.size()) {
-      size_t at = firstInvalidByte(line, high, cut);
-      if (at != std::string_view::npos) [[unlikely]]
+    if (nextBad_ < bad_.size() && bad_[nextBad_] < lines.position()) [[unlikely]] {
+      // Found in the whole line: only what is read of it counts, and a lead
+      // byte that a cut leaves last has its second byte past the cut.
+      size_t at = bad_[nextBad_++] - start;
+      if (at < line.size() &&
+          !(cut && at + 1 == line.size() && sjis::isLeadByte(static_cast<uint8_t>(line[at]))))
         invalidBytes(number(), line, at);
     }
   }
@@ -401,9 +362,23 @@ class Checker {
     heldBytes_.clear();
   }
 
+  // Marks the line that starts at `start` as one not to pass.
+  void markLine(size_t start) {
+    if (start == 0) {
+      firstMarked_ = true;
+    } else {
+      marked_[(start - 1) / 64] |= uint64_t{1} << ((start - 1) % 64);
+    }
+  }
+
   CheckReport& report_;
   const QuestionState& state_;
   size_t dropped_ = 0;
+  // The lines not to pass, as PieceMarks::stops() has them.
+  std::vector<uint64_t> marked_;
+  bool firstMarked_ = false;
+  std::vector<size_t> bad_;  // the first byte that begins no character
+  size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
   std::string message_;
@@ -415,8 +390,8 @@ class Checker {
 
 MONDLST_ROWS_FOR_THIS_PROCESSOR
 int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
-                  Rows* rows, Checker* checker, size_t* rest) {
-  return makeRowsWith(bytes, marks, before, maker, rows, *checker, rest);
+                  Rows* rows, Checker* checker) {
+  return makeRowsWith(bytes, marks, before, maker, rows, *checker);
 }
 
 }  // namespace
@@ -433,9 +408,9 @@ CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceB
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
     if (pieces.size() == 0 && !got.ended) return;
     rows.clear();
-    checker.startPiece(pieces.droppedOfFirstLine());
-    size_t rest = 0;
-    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker, &rest);
+    size_t rest = afterLastLineEnd(pieces.marks());
+    checker.startPiece(pieces, rest);
+    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker);
     if (got.ended) {
       unended = pieces.size() - rest + (rest == 0 ? pieces.droppedOfFirstLine() : 0);
       zero = got.zero;

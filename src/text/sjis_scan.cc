@@ -1,0 +1,219 @@
+#include "text/sjis_scan.h"
+
+#include <bit>
+
+#include "text/sjis_codec.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace mondlst::sjis {
+
+namespace {
+
+// Code page 932 as the scans ask it, from the conversion's own table: a byte
+// alone, a lead byte with the byte after it, and for each lead byte the
+// longest run of second bytes that all make characters (but 0x7F, which
+// makes none and is tested apart), so that most characters of a text are
+// known good without a lookup.
+class Characters {
+ public:
+  Characters() {
+    for (unsigned b = 0; b < 256; ++b) {
+      single_[b] = toUnicode(static_cast<uint16_t>(b)) != 0;
+      if (!isLeadByte(static_cast<uint8_t>(b))) continue;
+      for (unsigned t = 0; t < 256; ++t) {
+        unsigned code = b << 8 | t;
+        codes_[code] = toUnicode(static_cast<uint16_t>(code)) != 0;
+      }
+      // Past the lead bytes' rows nothing is sure: lowest 1, highest 0.
+      unsigned best = 0, bestFrom = 1, from = 0x40;
+      for (unsigned t = 0x40; t <= 0xFD; ++t) {
+        if (t <= 0xFC && (t == 0x7F || codes_[b << 8 | t] != 0)) continue;
+        if (t - from > best) {
+          best = t - from;
+          bestFrom = from;
+        }
+        from = t + 1;
+      }
+      sureFrom_[b] = static_cast<uint8_t>(bestFrom);
+      sureTo_[b] = static_cast<uint8_t>(best == 0 ? 0 : bestFrom + best - 1);
+    }
+    // The same for a byte alone from 0x80 on that begins no double-byte
+    // character: the half-width katakana.
+    unsigned best = 0, from = 0x80;
+    for (unsigned b = 0x80; b <= 0x100; ++b) {
+      if (b < 0x100 && single_[b] && !isLeadByte(static_cast<uint8_t>(b))) continue;
+      if (b - from > best) {
+        best = b - from;
+        singleFrom_ = static_cast<uint8_t>(from);
+      }
+      from = b + 1;
+    }
+    singleTo_ = static_cast<uint8_t>(best == 0 ? 0 : singleFrom_ + best - 1);
+    if (best == 0) singleFrom_ = 1;
+  }
+  bool single(uint8_t b) const { return single_[b]; }
+  /// A lead byte (high) and the byte after it.
+  bool code(unsigned code) const { return codes_[code] != 0; }
+  // The character that starts at `p`: true if it is one.
+  bool startsOne(const char* p) const {
+    auto b = static_cast<uint8_t>(*p);
+    return isLeadByte(b) ? code(unsigned{b} << 8 | static_cast<uint8_t>(p[1])) : single(b);
+  }
+  uint8_t sureFrom(uint8_t lead) const { return sureFrom_[lead]; }
+  uint8_t sureTo(uint8_t lead) const { return sureTo_[lead]; }
+  uint8_t singleFrom() const { return singleFrom_; }
+  uint8_t singleTo() const { return singleTo_; }
+
+ private:
+  bool single_[256] = {};
+  // A byte for each code, not a bit: a load and no shift.
+  uint8_t codes_[65536] = {};
+  uint8_t sureFrom_[256] = {}, sureTo_[256] = {};
+  uint8_t singleFrom_ = 1, singleTo_ = 0;
+};
+
+const Characters& characters() {
+  static const Characters kCharacters;
+  return kCharacters;
+}
+
+size_t firstInvalidOneByOne(const char* bytes, size_t from, size_t to) {
+  const Characters& c = characters();
+  for (size_t i = from; i < to;) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+    } else if (!c.startsOne(bytes + i)) {
+      return i;
+    } else {
+      i += isLeadByte(b) ? 2 : 1;
+    }
+  }
+  return to;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// 64 bytes at a time, where the processor has AVX2: which bytes are second
+// bytes follows from the runs of lead bytes alone (in a run, every other
+// one from its first is a lead), found for all 64 at once with one add; and
+// only the characters outside the sure runs are looked up.
+struct Block {
+  uint64_t leads, sure;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t highOf(const char* p) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
+}
+
+[[gnu::target("avx2")]] inline __m256i inRange(__m256i v, __m256i lowest, __m256i highest) {
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, lowest), v),
+                          _mm256_cmpeq_epi8(_mm256_min_epu8(v, highest), v));
+}
+
+// The sure runs of the lead bytes, by their low four bits, in one table for
+// each of their high four bits (8, 9, E and F).
+struct SureRuns {
+  __m256i from[4], to[4];
+  __m256i singleFrom, singleTo;
+};
+
+[[gnu::target("avx2")]] SureRuns sureRunsOf(const Characters& c) {
+  SureRuns runs;
+  const uint8_t highs[4] = {0x8, 0x9, 0xE, 0xF};
+  for (int k = 0; k < 4; ++k) {
+    alignas(32) uint8_t from[32], to[32];
+    for (unsigned i = 0; i < 16; ++i) {
+      auto lead = static_cast<uint8_t>(highs[k] << 4 | i);
+      from[i] = from[i + 16] = c.sureFrom(lead);
+      to[i] = to[i + 16] = c.sureTo(lead);
+    }
+    runs.from[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(from));
+    runs.to[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(to));
+  }
+  runs.singleFrom = _mm256_set1_epi8(static_cast<char>(c.singleFrom()));
+  runs.singleTo = _mm256_set1_epi8(static_cast<char>(c.singleTo()));
+  return runs;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Block halfBlock(const char* p, const SureRuns& runs) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  __m256i fromFirst = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81)));
+  __m256i fromSecond = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0)));
+  __m256i leads = _mm256_or_si256(
+      _mm256_cmpeq_epi8(_mm256_min_epu8(fromFirst, _mm256_set1_epi8(0x9F - 0x81)), fromFirst),
+      _mm256_cmpeq_epi8(_mm256_min_epu8(fromSecond, _mm256_set1_epi8(0xFC - 0xE0)), fromSecond));
+  const __m256i lowFour = _mm256_set1_epi8(0x0F);
+  __m256i low = _mm256_and_si256(v, lowFour);
+  __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowFour);
+  __m256i sureFrom = _mm256_setzero_si256(), sureTo = _mm256_setzero_si256();
+  const char highs[4] = {0x8, 0x9, 0xE, 0xF};
+  for (int k = 0; k < 4; ++k) {
+    __m256i is = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(highs[k]));
+    sureFrom = _mm256_or_si256(sureFrom, _mm256_and_si256(is, _mm256_shuffle_epi8(runs.from[k], low)));
+    sureTo = _mm256_or_si256(sureTo, _mm256_and_si256(is, _mm256_shuffle_epi8(runs.to[k], low)));
+  }
+  // A lead byte whose next byte is in its sure run, or a byte alone in the
+  // sure run of those.
+  __m256i surePair = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x7F)),
+                                         inRange(next, sureFrom, sureTo));
+  __m256i sure = _mm256_or_si256(_mm256_and_si256(leads, surePair),
+                                 _mm256_andnot_si256(leads, inRange(v, runs.singleFrom, runs.singleTo)));
+  return Block{static_cast<uint32_t>(_mm256_movemask_epi8(leads)),
+               static_cast<uint32_t>(_mm256_movemask_epi8(sure))};
+}
+
+[[gnu::target("avx2")]] size_t firstInvalid32(const char* bytes, size_t from, size_t to) {
+  const Characters& c = characters();
+  static const SureRuns kRuns = sureRunsOf(c);
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
+  for (size_t i = from; i < to; i += 64) {
+    const char* p = bytes + i;
+    uint64_t high = highOf(p) | highOf(p + 32) << 32;
+    if ((high | carried) == 0) continue;
+    Block a = halfBlock(p, kRuns), b = halfBlock(p + 32, kRuns);
+    uint64_t inBlock = to - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (to - i)) - 1;
+    high &= inBlock;
+    uint64_t leads = (a.leads | b.leads << 32) & inBlock;
+    uint64_t sure = a.sure | b.sure << 32;
+    // The second bytes: those after a run of lead bytes of odd length, the
+    // run counted from the first that is not itself a second byte.
+    leads &= ~carried;
+    uint64_t followsLead = leads << 1 | carried;
+    uint64_t oddStarts = leads & ~kEven & ~followsLead;
+    uint64_t evenRuns;
+    carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
+    uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
+    // The bytes that begin a character (high ones: the rest are ASCII) and
+    // are not known good.
+    uint64_t doubt = high & ~seconds & ~sure;
+    for (; doubt != 0; doubt &= doubt - 1) {
+      size_t at = i + static_cast<size_t>(std::countr_zero(doubt));
+      if (!c.startsOne(bytes + at)) return at;
+    }
+  }
+  return to;
+}
+#endif
+
+std::vector<FindInvalid> waysOfThisProcessor() {
+  std::vector<FindInvalid> ways = {firstInvalidOneByOne};
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) ways.push_back(firstInvalid32);
+#endif
+  return ways;
+}
+
+const FindInvalid kFirstInvalid = waysOfThisProcessor().back();
+
+}  // namespace
+
+std::vector<FindInvalid> invalidFindingWays() { return waysOfThisProcessor(); }
+
+size_t firstInvalid(const char* bytes, size_t from, size_t to) { return kFirstInvalid(bytes, from, to); }
+
+}  // namespace mondlst::sjis
