@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "lists/data_check.h"
 #include "lists/question_list_builder.h"
@@ -142,6 +146,17 @@ class PrintedWarnings : public CheckReport {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     uint64_t unusual = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time first: as a signed byte, each unusual one is below
+    // 0x20 or is 0x7F.
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      wide = _mm_or_si128(wide, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))));
+    }
+    if (_mm_movemask_epi8(wide) != 0) return false;
+#endif
     for (; i + 8 <= bytes.size(); i += 8) {
       uint64_t x;
       std::memcpy(&x, bytes.data() + i, 8);

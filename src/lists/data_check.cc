@@ -130,21 +130,32 @@ class FirstLines {
   size_t count_ = 0;
 };
 
-// The parts of a message, appended where it is kept.
-void appendPart(std::string& to, std::string_view text) { to.append(text); }
-void appendPart(std::string& to, uint64_t number) {
-  char digits[20];
-  to.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr -
-                                        digits));
+// The parts of a message, put one after the other.
+void putPart(char*& to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  to += text.size();
 }
+// A part of a size known when built: copied with no call.
+template <size_t kSize>
+void putPart(char*& to, const char (&text)[kSize]) {
+  std::memcpy(to, text, kSize - 1);
+  to += kSize - 1;
+}
+void putPart(char*& to, uint64_t number) { to = std::to_chars(to, to + 20, number).ptr; }
 void appendHex(std::string& to, uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   const char text[4] = {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
   to.append(text, 4);
 }
+// Appends the parts where the message is kept, in one append: a warning
+// may come for every line of a file. No message is longer than 256 bytes:
+// the parts are sentences, numbers, and question numbers of four bytes.
 template <typename... Parts>
 void append(std::string& to, const Parts&... parts) {
-  (appendPart(to, parts), ...);
+  char text[256];
+  char* end = text;
+  (putPart(end, parts), ...);
+  to.append(text, static_cast<size_t>(end - text));
 }
 
 // Looks at every line as the row maker took it. Warnings that come while a

@@ -108,60 +108,61 @@ struct Block {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
 }
 
-[[gnu::target("avx2")]] inline __m256i inRange(__m256i v, __m256i lowest, __m256i highest) {
-  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, lowest), v),
-                          _mm256_cmpeq_epi8(_mm256_min_epu8(v, highest), v));
-}
-
-// The sure runs of the lead bytes, by their low four bits, in one table for
-// each of their high four bits (8, 9, E and F).
+// The sure runs of the lead bytes (their first byte, and how many follow
+// it), by the lead's low four bits, in one table for each of its high four
+// bits (8, 9, E and F).
 struct SureRuns {
-  __m256i from[4], to[4];
-  __m256i singleFrom, singleTo;
+  __m256i from[4], more[4];
+  __m256i singleFrom, singleMore;
 };
 
 [[gnu::target("avx2")]] SureRuns sureRunsOf(const Characters& c) {
   SureRuns runs;
   const uint8_t highs[4] = {0x8, 0x9, 0xE, 0xF};
   for (int k = 0; k < 4; ++k) {
-    alignas(32) uint8_t from[32], to[32];
+    alignas(32) uint8_t from[32], more[32];
     for (unsigned i = 0; i < 16; ++i) {
       auto lead = static_cast<uint8_t>(highs[k] << 4 | i);
       from[i] = from[i + 16] = c.sureFrom(lead);
-      to[i] = to[i + 16] = c.sureTo(lead);
+      more[i] = more[i + 16] = static_cast<uint8_t>(c.sureTo(lead) - c.sureFrom(lead));
     }
     runs.from[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(from));
-    runs.to[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(to));
+    runs.more[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(more));
   }
   runs.singleFrom = _mm256_set1_epi8(static_cast<char>(c.singleFrom()));
-  runs.singleTo = _mm256_set1_epi8(static_cast<char>(c.singleTo()));
+  runs.singleMore = _mm256_set1_epi8(static_cast<char>(c.singleTo() - c.singleFrom()));
   return runs;
+}
+
+// Whether each byte of `v` is `from` or one of the `more` after it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i inRun(__m256i v, __m256i from, __m256i more) {
+  __m256i past = _mm256_sub_epi8(v, from);
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(past, more), past);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pick(const __m256i* tables, __m256i low, __m256i bit4,
+                                                               __m256i bit5) {
+  __m256i eightOrNine =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(tables[0], low), _mm256_shuffle_epi8(tables[1], low), bit4);
+  __m256i eOrF = _mm256_blendv_epi8(_mm256_shuffle_epi8(tables[2], low), _mm256_shuffle_epi8(tables[3], low), bit4);
+  return _mm256_blendv_epi8(eightOrNine, eOrF, bit5);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline Block halfBlock(const char* p, const SureRuns& runs) {
   __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  __m256i fromFirst = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81)));
-  __m256i fromSecond = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0)));
   __m256i leads = _mm256_or_si256(
-      _mm256_cmpeq_epi8(_mm256_min_epu8(fromFirst, _mm256_set1_epi8(0x9F - 0x81)), fromFirst),
-      _mm256_cmpeq_epi8(_mm256_min_epu8(fromSecond, _mm256_set1_epi8(0xFC - 0xE0)), fromSecond));
-  const __m256i lowFour = _mm256_set1_epi8(0x0F);
-  __m256i low = _mm256_and_si256(v, lowFour);
-  __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowFour);
-  __m256i sureFrom = _mm256_setzero_si256(), sureTo = _mm256_setzero_si256();
-  const char highs[4] = {0x8, 0x9, 0xE, 0xF};
-  for (int k = 0; k < 4; ++k) {
-    __m256i is = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(highs[k]));
-    sureFrom = _mm256_or_si256(sureFrom, _mm256_and_si256(is, _mm256_shuffle_epi8(runs.from[k], low)));
-    sureTo = _mm256_or_si256(sureTo, _mm256_and_si256(is, _mm256_shuffle_epi8(runs.to[k], low)));
-  }
+      inRun(v, _mm256_set1_epi8(static_cast<char>(0x81)), _mm256_set1_epi8(0x9F - 0x81)),
+      inRun(v, _mm256_set1_epi8(static_cast<char>(0xE0)), _mm256_set1_epi8(0xFC - 0xE0)));
+  // A table by the low four bits; then 8 or 9 and E or F by bit 4, and the
+  // two by bit 5 (blends go by each byte's top bit).
+  __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+  __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2);
   // A lead byte whose next byte is in its sure run, or a byte alone in the
   // sure run of those.
   __m256i surePair = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x7F)),
-                                         inRange(next, sureFrom, sureTo));
-  __m256i sure = _mm256_or_si256(_mm256_and_si256(leads, surePair),
-                                 _mm256_andnot_si256(leads, inRange(v, runs.singleFrom, runs.singleTo)));
+                                         inRun(next, pick(runs.from, low, bit4, bit5), pick(runs.more, low, bit4, bit5)));
+  __m256i sure = _mm256_blendv_epi8(inRun(v, runs.singleFrom, runs.singleMore), surePair, leads);
   return Block{static_cast<uint32_t>(_mm256_movemask_epi8(leads)),
                static_cast<uint32_t>(_mm256_movemask_epi8(sure))};
 }
