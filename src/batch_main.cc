@@ -21,6 +21,7 @@
 #include "lists/question_list_builder.h"
 #include "platform/platform.h"
 #include "text/sjis_codec.h"
+#include "text/text_ops.h"
 #include "text/failure.h"
 #include "text/limits.h"
 #include "text/line_reader.h"
@@ -100,9 +101,11 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 // buffer, which goes out in one write.
 class PrintedWarnings : public CheckReport {
  public:
-  explicit PrintedWarnings(const std::string& given) : name_(visible(given) + ":"), room_(kWrite) {
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given)), room_(kWrite) {
     for (size_t tag = 0; tag < std::size(ends_); ++tag) {
-      ends_[tag] = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+      std::string end = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+      std::memcpy(ends_[tag].bytes, end.data(), end.size());
+      ends_[tag].size = end.size();
     }
   }
   ~PrintedWarnings() override { flush(); }
@@ -113,8 +116,8 @@ class PrintedWarnings : public CheckReport {
       shown = visible(sjis::toUtf8(message));
       message = shown;
     }
-    const std::string& end = ends_[static_cast<size_t>(tag)];
-    size_t most = name_.size() + 11 + kWarning.size() + message.size() + end.size();
+    const End& end = ends_[static_cast<size_t>(tag)];
+    size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
     if (used_ + most > room_.size()) {
       flush();
       if (most > room_.size()) room_.resize(most);
@@ -125,10 +128,15 @@ class PrintedWarnings : public CheckReport {
       p += bytes.size();
     };
     put(name_);
-    p = std::to_chars(p, p + 11, line).ptr;
+    // The lines rise: the number as the list's are made, whose sign
+    // position (a line's is positive) takes the colon.
+    char* sign = p;
+    p += lines_.formatTo(p, line);
+    *sign = ':';
     put(kWarning);
     put(message);
-    put(end);
+    std::memcpy(p, end.bytes, sizeof end.bytes);
+    p += end.size;
     used_ = static_cast<size_t>(p - room_.data());
   }
   void flush() {
@@ -147,15 +155,17 @@ class PrintedWarnings : public CheckReport {
     uint64_t unusual = 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen at a time first: as a signed byte, each unusual one is below
-    // 0x20 or is 0x7F.
-    __m128i wide = _mm_setzero_si128();
-    for (; i + 16 <= bytes.size(); i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-      wide = _mm_or_si128(wide, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))));
+    // Sixteen at a time first, the last sixteen over the ones before: as a
+    // signed byte, each unusual one is below 0x20 or is 0x7F.
+    if (bytes.size() >= 16) {
+      auto unusualOf = [&](size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      };
+      __m128i wide = unusualOf(bytes.size() - 16);
+      for (; i + 16 <= bytes.size(); i += 16) wide = _mm_or_si128(wide, unusualOf(i));
+      return _mm_movemask_epi8(wide) == 0;
     }
-    if (_mm_movemask_epi8(wide) != 0) return false;
 #endif
     for (; i + 8 <= bytes.size(); i += 8) {
       uint64_t x;
@@ -170,8 +180,15 @@ class PrintedWarnings : public CheckReport {
     return (unusual & kHighs) == 0;
   }
 
-  std::string name_;  // and the colon after it
-  std::string ends_[9];
+  // What ends a warning of each tag, copied whole.
+  struct End {
+    char bytes[32];
+    size_t size;
+  };
+
+  std::string name_;
+  End ends_[9] = {};
+  RisingNumberFormatter lines_;
   std::vector<char> room_;
   size_t used_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "text/line_reader.h"
 #include "text/sjis_codec.h"
 #include "text/sjis_scan.h"
+#include "text/text_ops.h"
 
 
 namespace mondlst {
@@ -130,6 +132,38 @@ class FirstLines {
   size_t count_ = 0;
 };
 
+// Messages put together where they are kept, with room for the longest
+// made sure of before each part: a warning may come for every line of a
+// file, and a message made elsewhere and copied here would be loaded while
+// its bytes are still being stored.
+class MessageBytes {
+ public:
+  // No message is longer: the parts are sentences, numbers, and question
+  // numbers of four bytes.
+  static constexpr size_t kMostMessage = 256;
+  /// Where the next part goes, with room for kMostMessage bytes.
+  char* end() {
+    if (room_ - size_ < kMostMessage) [[unlikely]] grow();
+    return bytes_.get() + size_;
+  }
+  /// Counts the bytes put at end(), up to `to`.
+  void added(const char* to) { size_ = static_cast<size_t>(to - bytes_.get()); }
+  size_t size() const { return size_; }
+  std::string_view view(size_t from, size_t size) const { return {bytes_.get() + from, size}; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow() {
+    room_ = 2 * room_ + 4 * kMostMessage;
+    std::unique_ptr<char[]> bytes(new char[room_]);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+  }
+  std::unique_ptr<char[]> bytes_;
+  size_t room_ = 0;
+  size_t size_ = 0;
+};
+
 // The parts of a message, put one after the other.
 void putPart(char*& to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
@@ -142,20 +176,36 @@ void putPart(char*& to, const char (&text)[kSize]) {
   to += kSize - 1;
 }
 void putPart(char*& to, uint64_t number) { to = std::to_chars(to, to + 20, number).ptr; }
-void appendHex(std::string& to, uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const char text[4] = {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
-  to.append(text, 4);
+void putPart(char*& to, int32_t line) { to += formatDigitsTo(to, static_cast<uint32_t>(line)); }
+// A number of a run that mostly rises a little, and the space before it.
+struct SpacedRisingNumber {
+  RisingNumberFormatter& numbers;
+  int32_t value;
+};
+void putPart(char*& to, SpacedRisingNumber number) { to += number.numbers.formatTo(to, number.value); }
+// A question number, which its field holds with room past it.
+struct QuestionNumber {
+  std::string_view bytes;
+};
+void putPart(char*& to, QuestionNumber number) {
+  static_assert(decltype(QuestionState::number)::kRoom >= 16);
+  std::memcpy(to, number.bytes.data(), 16);
+  to += number.bytes.size();
 }
-// Appends the parts where the message is kept, in one append: a warning
-// may come for every line of a file. No message is longer than 256 bytes:
-// the parts are sentences, numbers, and question numbers of four bytes.
+void appendHex(MessageBytes& to, uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char* p = to.end();
+  p[0] = '0';
+  p[1] = 'x';
+  p[2] = kDigits[b >> 4];
+  p[3] = kDigits[b & 15];
+  to.added(p + 4);
+}
 template <typename... Parts>
-void append(std::string& to, const Parts&... parts) {
-  char text[256];
-  char* end = text;
-  (putPart(end, parts), ...);
-  to.append(text, static_cast<size_t>(end - text));
+void append(MessageBytes& to, const Parts&... parts) {
+  char* p = to.end();
+  (putPart(p, parts), ...);
+  to.added(p);
 }
 
 // Looks at every line as the row maker took it. Warnings that come while a
@@ -274,7 +324,7 @@ class Checker {
       append(
           message(),
           "question marker without an answer marker: its text runs on into the question on line ",
-          static_cast<uint64_t>(line));
+          line);
       closeQuestion();
     }
     open_ = true;
@@ -288,7 +338,7 @@ class Checker {
   }
 
   void longLine(int32_t line, size_t whole, char kind) {
-    std::string& text = message();
+    MessageBytes& text = message();
     append(text, "line of ", whole, " bytes: only its first ", kLongestLine, " are read");
     if (kind == 'Q') append(text, ", which make it a question marker");
     if (kind == 'A') append(text, ", which make it an answer marker");
@@ -308,20 +358,21 @@ class Checker {
     std::string_view number(state_.number.data(), state_.number.size());
     if (markerSize != 7) {
       append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"",
-             number, "\"");
+             QuestionNumber{number}, "\"");
       warn(line, CheckTag::oddNumber);
     }
     int32_t first = firstLineOf_.firstOf(number, line);
     if (first != line) {
-      append(message(), "question number \"", number, "\" is used before, on line ",
-             static_cast<uint64_t>(first));
+      // The earlier lines rise as the numbers come round again.
+      append(message(), "question number \"", QuestionNumber{number}, "\" is used before, on line",
+             SpacedRisingNumber{firstLines_, first});
       warn(line, CheckTag::duplicateNumber);
     }
   }
 
   void invalidBytes(int32_t line, std::string_view text, size_t at) {
     auto b = static_cast<uint8_t>(text[at]);
-    std::string& to = message();
+    MessageBytes& to = message();
     bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
     append(to, pair ? "bytes " : "byte ");
     appendHex(to, b);
@@ -338,7 +389,7 @@ class Checker {
 
   // Where the next warning's message is put together: after those held
   // while a question is open, so that it is made where it is kept.
-  std::string& message() {
+  MessageBytes& message() {
     if (open_) {
       from_ = heldBytes_.size();
       return heldBytes_;
@@ -351,7 +402,7 @@ class Checker {
   void warn(int32_t line, CheckTag tag) {
     ++totals.warnings;
     if (!open_) {
-      report_.warn(line, tag, message_);
+      report_.warn(line, tag, message_.view(0, message_.size()));
       return;
     }
     held_.push_back({line, tag, from_, heldBytes_.size() - from_});
@@ -367,7 +418,7 @@ class Checker {
     if (!std::is_sorted(held_.begin(), held_.end(), before))
       std::sort(held_.begin(), held_.end(), before);
     for (const Held& h : held_) {
-      report_.warn(h.line, h.tag, std::string_view(heldBytes_).substr(h.from, h.size));
+      report_.warn(h.line, h.tag, heldBytes_.view(h.from, h.size));
     }
     held_.clear();
     heldBytes_.clear();
@@ -392,11 +443,12 @@ class Checker {
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
-  std::string message_;
+  MessageBytes message_;
   size_t from_ = 0;  // of the message being put together in heldBytes_
   std::vector<Held> held_;
-  std::string heldBytes_;
+  MessageBytes heldBytes_;
   FirstLines firstLineOf_;
+  RisingNumberFormatter firstLines_;
 };
 
 MONDLST_ROWS_FOR_THIS_PROCESSOR

@@ -199,12 +199,73 @@ struct SureRuns {
   }
   return to;
 }
+
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline uint64_t inRun64(__m512i v, __m512i from,
+                                                                                  __m512i more) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, from), more);
+}
+
+// The same with AVX-512 and its byte permutes, where the processor has
+// them: a lead byte's low six bits tell it from every other lead byte, so
+// its sure run is one lookup in a table of 64, for 64 bytes at once.
+[[gnu::target("avx512f,avx512bw,avx512vbmi,bmi")]] size_t firstInvalid64(const char* bytes, size_t from,
+                                                                        size_t to) {
+  const Characters& c = characters();
+  static const auto kTables = [&c] {
+    struct {
+      alignas(64) uint8_t from[64];
+      alignas(64) uint8_t more[64];
+    } tables = {};
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!isLeadByte(static_cast<uint8_t>(lead))) continue;
+      tables.from[lead & 63] = c.sureFrom(static_cast<uint8_t>(lead));
+      tables.more[lead & 63] = static_cast<uint8_t>(c.sureTo(static_cast<uint8_t>(lead)) - c.sureFrom(static_cast<uint8_t>(lead)));
+    }
+    return tables;
+  }();
+  const __m512i runFrom = _mm512_load_si512(kTables.from), runMore = _mm512_load_si512(kTables.more);
+  const __m512i singleFrom = _mm512_set1_epi8(static_cast<char>(c.singleFrom()));
+  const __m512i singleMore = _mm512_set1_epi8(static_cast<char>(c.singleTo() - c.singleFrom()));
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
+  for (size_t i = from; i < to; i += 64) {
+    const char* p = bytes + i;
+    __m512i v = _mm512_loadu_si512(p);
+    uint64_t high = _mm512_movepi8_mask(v);
+    if ((high | carried) == 0) continue;
+    __m512i next = _mm512_loadu_si512(p + 1);
+    uint64_t inBlock = to - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (to - i)) - 1;
+    high &= inBlock;
+    uint64_t leads = (inRun64(v, _mm512_set1_epi8(static_cast<char>(0x81)), _mm512_set1_epi8(0x9F - 0x81)) |
+                      inRun64(v, _mm512_set1_epi8(static_cast<char>(0xE0)), _mm512_set1_epi8(0xFC - 0xE0))) &
+                     inBlock;
+    // (The zeroing form: the plain one leaves the compiler warning of bytes
+    // it does not know are set.)
+    const __mmask64 all = ~__mmask64{0};
+    uint64_t surePairs = inRun64(next, _mm512_maskz_permutexvar_epi8(all, v, runFrom),
+                                 _mm512_maskz_permutexvar_epi8(all, v, runMore)) &
+                         _mm512_cmpneq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+    uint64_t sure = (leads & surePairs) | (~leads & inRun64(v, singleFrom, singleMore));
+    leads &= ~carried;
+    uint64_t followsLead = leads << 1 | carried;
+    uint64_t oddStarts = leads & ~kEven & ~followsLead;
+    uint64_t evenRuns;
+    carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
+    uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
+    for (uint64_t doubt = high & ~seconds & ~sure; doubt != 0; doubt &= doubt - 1) {
+      size_t at = i + static_cast<size_t>(std::countr_zero(doubt));
+      if (!c.startsOne(bytes + at)) return at;
+    }
+  }
+  return to;
+}
 #endif
 
 std::vector<FindInvalid> waysOfThisProcessor() {
   std::vector<FindInvalid> ways = {firstInvalidOneByOne};
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) ways.push_back(firstInvalid32);
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) ways.push_back(firstInvalid64);
 #endif
   return ways;
 }
