@@ -111,10 +111,9 @@ class PrintedWarnings : public CheckReport {
   ~PrintedWarnings() override { flush(); }
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
     // A message is ASCII but for a question number it quotes.
-    std::string shown;
-    if (!printable(message)) {
-      shown = visible(sjis::toUtf8(message));
-      message = shown;
+    if (!printable(message)) [[unlikely]] {
+      warnShown(line, tag, visible(sjis::toUtf8(message)));
+      return;
     }
     const End& end = ends_[static_cast<size_t>(tag)];
     size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
@@ -138,6 +137,9 @@ class PrintedWarnings : public CheckReport {
     std::memcpy(p, end.bytes, sizeof end.bytes);
     p += end.size;
     used_ = static_cast<size_t>(p - room_.data());
+  }
+  [[gnu::noinline]] void warnShown(int32_t line, CheckTag tag, const std::string& shown) {
+    warn(line, tag, shown);
   }
   void flush() {
     std::fwrite(room_.data(), 1, used_, stdout);

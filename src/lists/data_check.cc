@@ -188,9 +188,14 @@ struct QuestionNumber {
   std::string_view bytes;
 };
 void putPart(char*& to, QuestionNumber number) {
-  static_assert(decltype(QuestionState::number)::kRoom >= 16);
-  std::memcpy(to, number.bytes.data(), 16);
-  to += number.bytes.size();
+  // Its four bytes as they were stored, in one copy that loads them as
+  // stored: a wider one would wait for the store to land.
+  if (number.bytes.size() <= 4) [[likely]] {
+    std::memcpy(to, number.bytes.data(), 4);
+    to += number.bytes.size();
+  } else {
+    putPart(to, number.bytes);
+  }
 }
 void appendHex(MessageBytes& to, uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -4,7 +4,10 @@
 
 #include "text/sjis_codec.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not on Windows, where GCC keeps vectors it spills on a stack that it
+// does not align for them.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define MONDLST_SCAN_WIDE 1
 #include <immintrin.h>
 #endif
 
@@ -95,7 +98,7 @@ size_t firstInvalidOneByOne(const char* bytes, size_t from, size_t to) {
   return to;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(MONDLST_SCAN_WIDE)
 // 64 bytes at a time, where the processor has AVX2: which bytes are second
 // bytes follows from the runs of lead bytes alone (in a run, every other
 // one from its first is a lead), found for all 64 at once with one add; and
@@ -230,9 +233,11 @@ struct SureRuns {
   uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
   for (size_t i = from; i < to; i += 64) {
     const char* p = bytes + i;
+    // No block is passed for being ASCII: which blocks are follows no
+    // pattern that a processor could guess, and a wrong guess costs more
+    // than looking.
     __m512i v = _mm512_loadu_si512(p);
     uint64_t high = _mm512_movepi8_mask(v);
-    if ((high | carried) == 0) continue;
     __m512i next = _mm512_loadu_si512(p + 1);
     uint64_t inBlock = to - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (to - i)) - 1;
     high &= inBlock;
@@ -263,7 +268,7 @@ struct SureRuns {
 
 std::vector<FindInvalid> waysOfThisProcessor() {
   std::vector<FindInvalid> ways = {firstInvalidOneByOne};
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(MONDLST_SCAN_WIDE)
   if (__builtin_cpu_supports("avx2")) ways.push_back(firstInvalid32);
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) ways.push_back(firstInvalid64);
 #endif
