@@ -112,34 +112,10 @@ class PrintedWarnings : public CheckReport {
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
     // A message is ASCII but for a question number it quotes.
     if (!printable(message)) [[unlikely]] {
-      warnShown(line, tag, visible(sjis::toUtf8(message)));
+      putShown(line, tag, message);
       return;
     }
-    const End& end = ends_[static_cast<size_t>(tag)];
-    size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
-    if (used_ + most > room_.size()) {
-      flush();
-      if (most > room_.size()) room_.resize(most);
-    }
-    char* p = room_.data() + used_;
-    auto put = [&p](std::string_view bytes) {
-      std::memcpy(p, bytes.data(), bytes.size());
-      p += bytes.size();
-    };
-    put(name_);
-    // The lines rise: the number as the list's are made, whose sign
-    // position (a line's is positive) takes the colon.
-    char* sign = p;
-    p += lines_.formatTo(p, line);
-    *sign = ':';
-    put(kWarning);
-    put(message);
-    std::memcpy(p, end.bytes, sizeof end.bytes);
-    p += end.size;
-    used_ = static_cast<size_t>(p - room_.data());
-  }
-  [[gnu::noinline]] void warnShown(int32_t line, CheckTag tag, const std::string& shown) {
-    warn(line, tag, shown);
+    put(line, tag, message);
   }
   void flush() {
     std::fwrite(room_.data(), 1, used_, stdout);
@@ -180,6 +156,54 @@ class PrintedWarnings : public CheckReport {
       unusual |= b < 0x20 || b >= 0x7F ? kHighs : 0;
     }
     return (unusual & kHighs) == 0;
+  }
+
+  [[gnu::noinline]] void putShown(int32_t line, CheckTag tag, std::string_view message) {
+    put(line, tag, visible(sjis::toUtf8(message)));
+  }
+
+  void put(int32_t line, CheckTag tag, std::string_view message) {
+    const End& end = ends_[static_cast<size_t>(tag)];
+    size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
+    if (used_ + most > room_.size()) {
+      flush();
+      if (most > room_.size()) room_.resize(most);
+    }
+    char* p = room_.data() + used_;
+    copy(p, name_);
+    // The lines rise: the number as the list's are made, whose sign
+    // position (a line's is positive) takes the colon.
+    char* sign = p;
+    p += lines_.formatTo(p, line);
+    *sign = ':';
+    std::memcpy(p, kWarning.data(), kWarning.size());
+    p += kWarning.size();
+    copy(p, message);
+    std::memcpy(p, end.bytes, sizeof end.bytes);
+    p += end.size;
+    used_ = static_cast<size_t>(p - room_.data());
+  }
+
+  // Copies bytes and moves past them: those of most warnings in two copies
+  // of fixed size that overlap, with no call.
+  static void copy(char*& to, std::string_view bytes) {
+    size_t n = bytes.size();
+    const char* from = bytes.data();
+    if (n >= 32 && n <= 64) {
+      std::memcpy(to, from, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+    } else if (n >= 8 && n < 32) {
+      if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+      } else {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+      }
+    } else {
+      std::memcpy(to, from, n);
+    }
+    to += n;
   }
 
   // What ends a warning of each tag, copied whole.
