@@ -218,6 +218,9 @@ void append(MessageBytes& to, const Parts&... parts) {
 // a warning of its own, which comes first, is known only then.
 class Checker {
  public:
+  // The rows would be forgotten.
+  static constexpr bool kRows = false;
+
   /// `state`: that of the row maker that takes the lines.
   Checker(CheckReport& report, const QuestionState& state) : report_(report), state_(state) {}
 
@@ -467,15 +470,13 @@ int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, Ro
 CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
   RowMaker maker;
   Checker checker(report, maker.state);
-  // The rows are made as for a list, and forgotten.
+  // The lines are taken as for a list, but no row is made.
   Rows rows;
-  rows.reserve(pieceBytes);
   int32_t lines = 0;
   uint64_t unended = 0;
   bool zero = false;
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
     if (pieces.size() == 0 && !got.ended) return;
-    rows.clear();
     size_t rest = afterLastLineEnd(pieces.marks());
     checker.startPiece(pieces, rest);
     lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker);

@@ -129,7 +129,8 @@ class RowMaker {
  public:
   /// `number()` gives the line's own number (the first line is 1). Returns
   /// the kind of marker the line was taken for, as markerKind gives it.
-  template <typename Number>
+  /// Without `kRows`, the rows are not made: the lines are taken alike.
+  template <bool kRows = true, typename Number>
   char take(std::string_view line, Number number, Rows& rows) {
     QuestionState& s = state;
     // Most lines are no marker, and a marker's second byte is "#".
@@ -140,7 +141,7 @@ class RowMaker {
       s.inQuestion = true;
     } else if (kind == 'A') {
       s.inQuestion = false;
-      addRow(number(), rows);
+      if constexpr (kRows) addRow(number(), rows);
       s.text.clear();
     } else if (s.inQuestion) {
       s.text.appendSpacedLine(line.data(), line.size());
@@ -188,6 +189,8 @@ inline void RowMaker::addRow(int32_t number, Rows& rows) {
 /// made: the list's, which looks at nothing, so that its loop is the one it
 /// would be without.
 struct NoLineObserver {
+  /// Whether the rows are made, or only the lines taken.
+  static constexpr bool kRows = true;
   /// Passes the lines outside a question that it need not see: here those
   /// that cannot matter to a row.
   void passPlainLines(MarkedLines& lines) { lines.passPlainLines(); }
@@ -217,7 +220,7 @@ template <typename Observer>
     if (!lines.take(&line)) return before + marks.lines();
     // A line's number is counted only where a row needs it.
     auto number = [&] { return before + marks.linesBefore(start) + 1; };
-    char kind = maker->take(line, number, *rows);
+    char kind = maker->template take<Observer::kRows>(line, number, *rows);
     observer.line(line, kind, lines, start, number);
   }
 }
