@@ -76,13 +76,15 @@ class FirstLines {
   /// `line` for it if it was not.
   int32_t firstOf(std::string_view number, int32_t line) {
     if (number.size() == 4) {
-      unsigned value = 0;
-      bool digits = true;
-      for (char c : number) {
-        digits &= c >= '0' && c <= '9';
-        value = value * 10 + static_cast<unsigned>(c - '0');
-      }
+      // The four bytes as one word, the first in the low byte: each less
+      // "0" is a digit when neither it nor it plus 0x76 passes 0x7F.
+      uint32_t word;
+      std::memcpy(&word, number.data(), 4);
+      uint32_t less = word - 0x30303030u;
+      bool digits = ((less | (less + 0x76767676u) | word) & 0x80808080u) == 0;
       if (digits) {
+        uint32_t pairs = less * 10 + (less >> 8);  // bytes 0 and 2: two digits each
+        unsigned value = (pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
         int32_t& first = digits_[value];
         if (first == 0) first = line;
         return first;
