@@ -237,14 +237,15 @@ class Checker {
     marked_.assign(marks.stops(), marks.stops() + marks.words() + 1);
     firstMarked_ = dropped_ > 0 || bytes[1] == '#';
     // A line of kLongestLine bytes or more holds a whole word without a
-    // line end.
-    size_t lastEnd = 0;  // one past it
-    for (size_t w = 0; w < marks.words(); ++w) {
-      uint64_t word = marks.ends()[w];
-      if (word != 0) {
-        lastEnd = w * 64 + static_cast<size_t>(64 - std::countl_zero(word));
-      } else {
-        markLine(lastEnd);
+    // line end. Such words are few: they are looked for four at a time,
+    // and the line of each run of them found from its first.
+    const uint64_t* ends = marks.ends();
+    size_t words = marks.words();
+    for (size_t w = 0; w < words; w += 4) {
+      if (w + 4 <= words && ((ends[w] == 0) | (ends[w + 1] == 0) | (ends[w + 2] == 0) | (ends[w + 3] == 0)) == 0)
+        continue;
+      for (size_t k = w; k < std::min(w + 4, words); ++k) {
+        if (ends[k] == 0 && (k == 0 || ends[k - 1] != 0)) markLine(lineStartOf(marks, k * 64));
       }
     }
     // Each line that is not Shift-JIS, by its first byte that begins no
@@ -268,7 +269,10 @@ class Checker {
     if (kind == 'A') {
       answer(number());
     } else if (kind == 'Q') {
-      question(number());
+      // Counted once for all that a question marker is told.
+      int32_t at = number();
+      question(at);
+      questionNumber(at, line.size());
     }
     bool cut = false;
     if (line.size() == kLongestLine) {
@@ -280,7 +284,6 @@ class Checker {
     if (kind == 0 && line.size() >= 2 && line[1] == '#' && (line[0] == 'Q' || line[0] == 'A')) {
       notAMarker(number(), line);
     }
-    if (kind == 'Q') questionNumber(number(), line.size());
     if (nextBad_ < bad_.size() && bad_[nextBad_] < lines.position()) [[unlikely]] {
       // Found in the whole line: only what is read of it counts, and a lead
       // byte that a cut leaves last has its second byte past the cut.
