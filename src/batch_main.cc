@@ -126,8 +126,9 @@ class PrintedWarnings : public CheckReport {
   static constexpr size_t kWrite = 256 * 1024;
   static constexpr std::string_view kWarning = ": warning: ";
 
-  // Whether every byte is printable ASCII, eight at a time: a byte below
-  // 0x20, 0x7F and a byte from 0x80 on each set the high bit of their lane.
+  // Whether every byte is printable ASCII, sixteen or eight at a time: a
+  // byte below 0x20, 0x7F and a byte from 0x80 on each set the high bit of
+  // their lane.
   static bool printable(std::string_view bytes) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     uint64_t unusual = 0;

@@ -215,9 +215,11 @@ void append(MessageBytes& to, const Parts&... parts) {
   to.added(p);
 }
 
-// Looks at every line as the row maker took it. Warnings that come while a
-// question is open are held until it closes, since whether its marker gets
-// a warning of its own, which comes first, is known only then.
+// Looks at each line that the row maker takes, as it took it, and at the
+// lines that it would pass but that startPiece() finds have something to
+// warn of. Warnings that come while a question is open are held until it
+// closes, since whether its marker gets a warning of its own, which comes
+// first, is known only then.
 class Checker {
  public:
   // The rows would be forgotten.
