@@ -170,10 +170,36 @@ struct SureRuns {
                static_cast<uint32_t>(_mm256_movemask_epi8(sure))};
 }
 
+constexpr size_t kNone = ~size_t{0};
+
+// In a block of 64 bytes at `i` whose bytes from 0x80 on are `high`, whose
+// bytes of lead byte values are `leads` and whose characters known good
+// start at `sure`, the first byte that begins no character, or kNone.
+// `carried`: 1 when the block's first byte is a second byte; it becomes
+// that of the next block.
+inline size_t firstInBlock(const Characters& c, const char* bytes, size_t i, uint64_t high, uint64_t leads,
+                           uint64_t sure, uint64_t& carried) {
+  // The second bytes: those after a run of lead bytes of odd length, the
+  // run counted from the first that is not itself a second byte.
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  leads &= ~carried;
+  uint64_t followsLead = leads << 1 | carried;
+  uint64_t oddStarts = leads & ~kEven & ~followsLead;
+  uint64_t evenRuns;
+  carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
+  uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
+  // The bytes that begin a character (high ones: the rest are ASCII) and
+  // are not known good.
+  for (uint64_t doubt = high & ~seconds & ~sure; doubt != 0; doubt &= doubt - 1) {
+    size_t at = i + static_cast<size_t>(std::countr_zero(doubt));
+    if (!c.startsOne(bytes + at)) return at;
+  }
+  return kNone;
+}
+
 [[gnu::target("avx2")]] size_t firstInvalid32(const char* bytes, size_t from, size_t to) {
   const Characters& c = characters();
   static const SureRuns kRuns = sureRunsOf(c);
-  constexpr uint64_t kEven = 0x5555555555555555ull;
   uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
   for (size_t i = from; i < to; i += 64) {
     const char* p = bytes + i;
@@ -184,21 +210,7 @@ struct SureRuns {
     high &= inBlock;
     uint64_t leads = (a.leads | b.leads << 32) & inBlock;
     uint64_t sure = a.sure | b.sure << 32;
-    // The second bytes: those after a run of lead bytes of odd length, the
-    // run counted from the first that is not itself a second byte.
-    leads &= ~carried;
-    uint64_t followsLead = leads << 1 | carried;
-    uint64_t oddStarts = leads & ~kEven & ~followsLead;
-    uint64_t evenRuns;
-    carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
-    uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
-    // The bytes that begin a character (high ones: the rest are ASCII) and
-    // are not known good.
-    uint64_t doubt = high & ~seconds & ~sure;
-    for (; doubt != 0; doubt &= doubt - 1) {
-      size_t at = i + static_cast<size_t>(std::countr_zero(doubt));
-      if (!c.startsOne(bytes + at)) return at;
-    }
+    if (size_t at = firstInBlock(c, bytes, i, high, leads, sure, carried); at != kNone) return at;
   }
   return to;
 }
@@ -229,7 +241,6 @@ struct SureRuns {
   const __m512i runFrom = _mm512_load_si512(kTables.from), runMore = _mm512_load_si512(kTables.more);
   const __m512i singleFrom = _mm512_set1_epi8(static_cast<char>(c.singleFrom()));
   const __m512i singleMore = _mm512_set1_epi8(static_cast<char>(c.singleTo() - c.singleFrom()));
-  constexpr uint64_t kEven = 0x5555555555555555ull;
   uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
   for (size_t i = from; i < to; i += 64) {
     const char* p = bytes + i;
@@ -251,16 +262,7 @@ struct SureRuns {
                                  _mm512_maskz_permutexvar_epi8(all, v, runMore)) &
                          _mm512_cmpneq_epi8_mask(next, _mm512_set1_epi8(0x7F));
     uint64_t sure = (leads & surePairs) | (~leads & inRun64(v, singleFrom, singleMore));
-    leads &= ~carried;
-    uint64_t followsLead = leads << 1 | carried;
-    uint64_t oddStarts = leads & ~kEven & ~followsLead;
-    uint64_t evenRuns;
-    carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
-    uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
-    for (uint64_t doubt = high & ~seconds & ~sure; doubt != 0; doubt &= doubt - 1) {
-      size_t at = i + static_cast<size_t>(std::countr_zero(doubt));
-      if (!c.startsOne(bytes + at)) return at;
-    }
+    if (size_t at = firstInBlock(c, bytes, i, high, leads, sure, carried); at != kNone) return at;
   }
   return to;
 }
