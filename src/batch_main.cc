@@ -11,11 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/platform.h"
 #include "text/sjis_codec.h"
+#include "text/text_ops.h"
 #include "text/failure.h"
 #include "text/limits.h"
 #include "text/line_reader.h"
@@ -132,36 +137,21 @@ std::string reasonOf(const Failure& failure, const std::string& listName) {
 // buffer, which goes out in one write.
 class PrintedWarnings : public CheckReport {
  public:
-  explicit PrintedWarnings(const std::string& given) : name_(visible(given) + ":"), room_(kWrite) {
+  explicit PrintedWarnings(const std::string& given) : name_(visible(given)), room_(kWrite) {
     for (size_t tag = 0; tag < std::size(ends_); ++tag) {
-      ends_[tag] = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+      std::string end = " [" + std::string(checkTagName(static_cast<CheckTag>(tag))) + "]\n";
+      std::memcpy(ends_[tag].bytes, end.data(), end.size());
+      ends_[tag].size = end.size();
     }
   }
   ~PrintedWarnings() override { flush(); }
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
     // A message is ASCII but for a question number it quotes.
-    std::string shown;
-    if (!printable(message)) {
-      shown = visible(sjis::toUtf8(message));
-      message = shown;
+    if (!printable(message)) [[unlikely]] {
+      putShown(line, tag, message);
+      return;
     }
-    const std::string& end = ends_[static_cast<size_t>(tag)];
-    size_t most = name_.size() + 11 + kWarning.size() + message.size() + end.size();
-    if (used_ + most > room_.size()) {
-      flush();
-      if (most > room_.size()) room_.resize(most);
-    }
-    char* p = room_.data() + used_;
-    auto put = [&p](std::string_view bytes) {
-      std::memcpy(p, bytes.data(), bytes.size());
-      p += bytes.size();
-    };
-    put(name_);
-    p = std::to_chars(p, p + 11, line).ptr;
-    put(kWarning);
-    put(message);
-    put(end);
-    used_ = static_cast<size_t>(p - room_.data());
+    put(line, tag, message);
   }
   void flush() {
     output().put(std::string_view(room_.data(), used_));
@@ -172,12 +162,26 @@ class PrintedWarnings : public CheckReport {
   static constexpr size_t kWrite = 256 * 1024;
   static constexpr std::string_view kWarning = ": warning: ";
 
-  // Whether every byte is printable ASCII, eight at a time: a byte below
-  // 0x20, 0x7F and a byte from 0x80 on each set the high bit of their lane.
+  // Whether every byte is printable ASCII, sixteen or eight at a time: a
+  // byte below 0x20, 0x7F and a byte from 0x80 on each set the high bit of
+  // their lane.
   static bool printable(std::string_view bytes) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     uint64_t unusual = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time first, the last sixteen over the ones before: as a
+    // signed byte, each unusual one is below 0x20 or is 0x7F.
+    if (bytes.size() >= 16) {
+      auto unusualOf = [&](size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      };
+      __m128i wide = unusualOf(bytes.size() - 16);
+      for (; i + 16 <= bytes.size(); i += 16) wide = _mm_or_si128(wide, unusualOf(i));
+      return _mm_movemask_epi8(wide) == 0;
+    }
+#endif
     for (; i + 8 <= bytes.size(); i += 8) {
       uint64_t x;
       std::memcpy(&x, bytes.data() + i, 8);
@@ -191,8 +195,63 @@ class PrintedWarnings : public CheckReport {
     return (unusual & kHighs) == 0;
   }
 
-  std::string name_;  // and the colon after it
-  std::string ends_[9];
+  [[gnu::noinline]] void putShown(int32_t line, CheckTag tag, std::string_view message) {
+    put(line, tag, visible(sjis::toUtf8(message)));
+  }
+
+  void put(int32_t line, CheckTag tag, std::string_view message) {
+    const End& end = ends_[static_cast<size_t>(tag)];
+    size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
+    if (used_ + most > room_.size()) {
+      flush();
+      if (most > room_.size()) room_.resize(most);
+    }
+    char* p = room_.data() + used_;
+    copy(p, name_);
+    // The lines rise: the number as the list's are made, whose sign
+    // position (a line's is positive) takes the colon.
+    char* sign = p;
+    p += lines_.formatTo(p, line);
+    *sign = ':';
+    std::memcpy(p, kWarning.data(), kWarning.size());
+    p += kWarning.size();
+    copy(p, message);
+    std::memcpy(p, end.bytes, sizeof end.bytes);
+    p += end.size;
+    used_ = static_cast<size_t>(p - room_.data());
+  }
+
+  // Copies bytes and moves past them: those of most warnings in two copies
+  // of fixed size that overlap, with no call.
+  static void copy(char*& to, std::string_view bytes) {
+    size_t n = bytes.size();
+    const char* from = bytes.data();
+    if (n >= 32 && n <= 64) {
+      std::memcpy(to, from, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+    } else if (n >= 8 && n < 32) {
+      if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+      } else {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+      }
+    } else {
+      std::memcpy(to, from, n);
+    }
+    to += n;
+  }
+
+  // What ends a warning of each tag, copied whole.
+  struct End {
+    char bytes[32];
+    size_t size;
+  };
+
+  std::string name_;
+  End ends_[9] = {};
+  RisingNumberFormatter lines_;
   std::vector<char> room_;
   size_t used_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -13,10 +14,9 @@
 #include "text/line_marks.h"
 #include "text/line_reader.h"
 #include "text/sjis_codec.h"
+#include "text/sjis_scan.h"
+#include "text/text_ops.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mondlst {
 
@@ -37,102 +37,30 @@ std::string_view checkTagName(CheckTag tag) {
 
 namespace {
 
-// The position of the first byte of 0x80 or above in a line readable for
-// kPieceStep bytes from its start, or its size: most lines of most files
-// have none and need no more look.
-size_t firstHighByte(std::string_view line) {
-  static_assert((kLongestLine + 15) / 16 * 16 <= kPieceStep);
-  for (size_t i = 0; i < line.size(); i += 16) {
-#if defined(__SSE2__)
-    auto high = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i))));
-    if (high != 0) return std::min(line.size(), i + static_cast<size_t>(std::countr_zero(high)));
-#else
-    for (size_t k = i; k < i + 16; ++k) {
-      if (static_cast<uint8_t>(line.data()[k]) >= 0x80) return std::min(line.size(), k);
-    }
-#endif
+// The position after the last line end of a piece, or 0: where the bytes
+// that end no line start.
+size_t afterLastLineEnd(const PieceMarks& marks) {
+  for (size_t w = marks.words(); w > 0; --w) {
+    if (uint64_t word = marks.ends()[w - 1]; word != 0)
+      return (w - 1) * 64 + static_cast<size_t>(64 - std::countl_zero(word));
   }
-  return line.size();
+  return 0;
 }
 
-// Code page 932 as the check asks it, from the conversion's own table: a
-// byte alone, and a lead byte with the byte after it.
-class Cp932Characters {
- public:
-  Cp932Characters() {
-    for (unsigned b = 0; b < 256; ++b) {
-      single_[b] = sjis::toUnicode(static_cast<uint16_t>(b)) != 0;
-      if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
-      for (unsigned t = 0; t < 256; ++t) {
-        unsigned code = b << 8 | t;
-        codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
-      }
-    }
-  }
-  bool single(uint8_t b) const { return single_[b]; }
-  /// A lead byte (high) and the byte after it.
-  bool code(uint16_t code) const { return codes_[code] != 0; }
+// The start of the line that holds the byte at `position`.
+size_t lineStartOf(const PieceMarks& marks, size_t position) {
+  size_t w = position / 64;
+  uint64_t word = marks.ends()[w] & ((uint64_t{1} << (position % 64)) - 1);
+  while (word == 0 && w > 0) word = marks.ends()[--w];
+  return word == 0 ? 0 : w * 64 + static_cast<size_t>(64 - std::countl_zero(word));
+}
 
- private:
-  bool single_[256] = {};
-  // A byte for each code, not a bit: one load for each of the characters
-  // that are looked up together.
-  uint8_t codes_[65536] = {};
-};
-
-// The position of the first byte from `from` on that begins no character
-// of code page 932 in `line` (readable for kPieceStep bytes from its start),
-// or npos. A lead byte that ends a line cut at kLongestLine has its second
-// byte past the cut, where nothing is read.
-size_t firstInvalidByte(std::string_view line, size_t from, bool cut) {
-  static const Cp932Characters characters;
-  const char* p = line.data();
-  size_t n = line.size();
-  for (size_t i = from; i < n;) {
-#if defined(__SSE2__)
-    // Where the next sixteen bytes are eight double-byte characters (each
-    // even one a lead byte), as in most Japanese text, the eight are looked
-    // up with no lookup waiting on the one before.
-    if (i + 16 <= n) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      __m128i fromFirst = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
-      __m128i fromSecond = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0)));
-      __m128i leads = _mm_or_si128(
-          _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, _mm_set1_epi8(0x9F - 0x81)), fromFirst),
-          _mm_cmpeq_epi8(_mm_min_epu8(fromSecond, _mm_set1_epi8(0xFC - 0xE0)), fromSecond));
-      if ((_mm_movemask_epi8(leads) & 0x5555) == 0x5555) {
-        // Each character's code, the lead byte high.
-        alignas(16) uint16_t codes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(codes),
-                        _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-        unsigned all = 1;
-        for (uint16_t code : codes) all &= characters.code(code);
-        if (all != 0) {
-          i += 16;
-          continue;
-        }
-      }
-    }
-#endif
-    // Then a character at a time, for as many bytes.
-    for (size_t stop = std::min(n, i + 16); i < stop;) {
-      auto b = static_cast<uint8_t>(p[i]);
-      if (b < 0x80) {
-        ++i;
-      } else if (sjis::isLeadByte(b)) {
-        if (i + 1 == n) return cut ? std::string_view::npos : i;
-        if (!characters.code(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(p[i + 1]))))
-          return i;
-        i += 2;
-      } else if (characters.single(b)) {
-        ++i;
-      } else {
-        return i;
-      }
-    }
-  }
-  return std::string_view::npos;
+// The position of the line end that ends the line holding `position`.
+size_t lineEndOf(const PieceMarks& marks, size_t position) {
+  size_t w = position / 64;
+  uint64_t word = marks.ends()[w] & (~uint64_t{0} << (position % 64));
+  while (word == 0) word = marks.ends()[++w];
+  return w * 64 + static_cast<size_t>(std::countr_zero(word));
 }
 
 // The line of each question number's first marker. A file may hold as many
@@ -148,13 +76,15 @@ class FirstLines {
   /// `line` for it if it was not.
   int32_t firstOf(std::string_view number, int32_t line) {
     if (number.size() == 4) {
-      unsigned value = 0;
-      bool digits = true;
-      for (char c : number) {
-        digits &= c >= '0' && c <= '9';
-        value = value * 10 + static_cast<unsigned>(c - '0');
-      }
+      // The four bytes as one word, the first in the low byte: each less
+      // "0" is a digit when neither it nor it plus 0x76 passes 0x7F.
+      uint32_t word;
+      std::memcpy(&word, number.data(), 4);
+      uint32_t less = word - 0x30303030u;
+      bool digits = ((less | (less + 0x76767676u) | word) & 0x80808080u) == 0;
       if (digits) {
+        uint32_t pairs = less * 10 + (less >> 8);  // bytes 0 and 2: two digits each
+        unsigned value = (pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
         int32_t& first = digits_[value];
         if (first == 0) first = line;
         return first;
@@ -204,34 +134,136 @@ class FirstLines {
   size_t count_ = 0;
 };
 
-// The parts of a message, appended where it is kept.
-void appendPart(std::string& to, std::string_view text) { to.append(text); }
-void appendPart(std::string& to, uint64_t number) {
-  char digits[20];
-  to.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr -
-                                        digits));
+// Messages put together where they are kept, with room for the longest
+// made sure of before each part: a warning may come for every line of a
+// file, and a message made elsewhere and copied here would be loaded while
+// its bytes are still being stored.
+class MessageBytes {
+ public:
+  // No message is longer: the parts are sentences, numbers, and question
+  // numbers of four bytes.
+  static constexpr size_t kMostMessage = 256;
+  /// Where the next part goes, with room for kMostMessage bytes.
+  char* end() {
+    if (room_ - size_ < kMostMessage) [[unlikely]] grow();
+    return bytes_.get() + size_;
+  }
+  /// Counts the bytes put at end(), up to `to`.
+  void added(const char* to) { size_ = static_cast<size_t>(to - bytes_.get()); }
+  size_t size() const { return size_; }
+  std::string_view view(size_t from, size_t size) const { return {bytes_.get() + from, size}; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow() {
+    room_ = 2 * room_ + 4 * kMostMessage;
+    std::unique_ptr<char[]> bytes(new char[room_]);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+  }
+  std::unique_ptr<char[]> bytes_;
+  size_t room_ = 0;
+  size_t size_ = 0;
+};
+
+// The parts of a message, put one after the other.
+void putPart(char*& to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  to += text.size();
 }
-void appendHex(std::string& to, uint8_t b) {
+// A part of a size known when built: copied with no call.
+template <size_t kSize>
+void putPart(char*& to, const char (&text)[kSize]) {
+  std::memcpy(to, text, kSize - 1);
+  to += kSize - 1;
+}
+void putPart(char*& to, uint64_t number) { to = std::to_chars(to, to + 20, number).ptr; }
+void putPart(char*& to, int32_t line) { to += formatDigitsTo(to, static_cast<uint32_t>(line)); }
+// A number of a run that mostly rises a little, and the space before it.
+struct SpacedRisingNumber {
+  RisingNumberFormatter& numbers;
+  int32_t value;
+};
+void putPart(char*& to, SpacedRisingNumber number) { to += number.numbers.formatTo(to, number.value); }
+// A question number, which its field holds with room past it.
+struct QuestionNumber {
+  std::string_view bytes;
+};
+void putPart(char*& to, QuestionNumber number) {
+  // Its four bytes as they were stored, in one copy that loads them as
+  // stored: a wider one would wait for the store to land.
+  if (number.bytes.size() <= 4) [[likely]] {
+    std::memcpy(to, number.bytes.data(), 4);
+    to += number.bytes.size();
+  } else {
+    putPart(to, number.bytes);
+  }
+}
+void appendHex(MessageBytes& to, uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const char text[4] = {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
-  to.append(text, 4);
+  char* p = to.end();
+  p[0] = '0';
+  p[1] = 'x';
+  p[2] = kDigits[b >> 4];
+  p[3] = kDigits[b & 15];
+  to.added(p + 4);
 }
 template <typename... Parts>
-void append(std::string& to, const Parts&... parts) {
-  (appendPart(to, parts), ...);
+void append(MessageBytes& to, const Parts&... parts) {
+  char* p = to.end();
+  (putPart(p, parts), ...);
+  to.added(p);
 }
 
-// Looks at every line as the row maker took it. Warnings that come while a
-// question is open are held until it closes, since whether its marker gets
-// a warning of its own, which comes first, is known only then.
+// Looks at each line that the row maker takes, as it took it, and at the
+// lines that it would pass but that startPiece() finds have something to
+// warn of. Warnings that come while a question is open are held until it
+// closes, since whether its marker gets a warning of its own, which comes
+// first, is known only then.
 class Checker {
  public:
-  static constexpr bool kEveryLine = true;
+  // The rows would be forgotten.
+  static constexpr bool kRows = false;
 
   /// `state`: that of the row maker that takes the lines.
   Checker(CheckReport& report, const QuestionState& state) : report_(report), state_(state) {}
 
-  void startPiece(size_t droppedOfFirstLine) { dropped_ = droppedOfFirstLine; }
+  /// Finds, for the whole piece at once, the few lines that the row maker
+  /// passes and that have something to warn of, so that they are not
+  /// passed: those that may be long and those that are not Shift-JIS.
+  /// `read`: where the bytes that end no line start.
+  void startPiece(const LinePieces& pieces, size_t read) {
+    const PieceMarks& marks = pieces.marks();
+    const char* bytes = pieces.bytes();
+    dropped_ = pieces.droppedOfFirstLine();
+    marked_.assign(marks.stops(), marks.stops() + marks.words() + 1);
+    firstMarked_ = dropped_ > 0 || bytes[1] == '#';
+    // A line of kLongestLine bytes or more holds a whole word without a
+    // line end. Such words are few: they are looked for four at a time,
+    // and the line of each run of them found from its first.
+    const uint64_t* ends = marks.ends();
+    size_t words = marks.words();
+    for (size_t w = 0; w < words; w += 4) {
+      if (w + 4 <= words && ((ends[w] == 0) | (ends[w + 1] == 0) | (ends[w + 2] == 0) | (ends[w + 3] == 0)) == 0)
+        continue;
+      for (size_t k = w; k < std::min(w + 4, words); ++k) {
+        if (ends[k] == 0 && (k == 0 || ends[k - 1] != 0)) markLine(lineStartOf(marks, k * 64));
+      }
+    }
+    // Each line that is not Shift-JIS, by its first byte that begins no
+    // character; the search goes on at the line after it.
+    bad_.clear();
+    nextBad_ = 0;
+    for (size_t from = 0; from < read;) {
+      size_t at = sjis::firstInvalid(bytes, from, read);
+      if (at >= read) break;
+      bad_.push_back(at);
+      markLine(lineStartOf(marks, at));
+      from = lineEndOf(marks, at) + 1;
+    }
+  }
+
+  void passPlainLines(MarkedLines& lines) { lines.passUnmarkedLines(marked_.data(), firstMarked_); }
 
   template <typename Number>
   [[gnu::always_inline]] void line(std::string_view line, char kind, const MarkedLines& lines,
@@ -239,7 +271,10 @@ class Checker {
     if (kind == 'A') {
       answer(number());
     } else if (kind == 'Q') {
-      question(number());
+      // Counted once for all that a question marker is told.
+      int32_t at = number();
+      question(at);
+      questionNumber(at, line.size());
     }
     bool cut = false;
     if (line.size() == kLongestLine) {
@@ -251,10 +286,12 @@ class Checker {
     if (kind == 0 && line.size() >= 2 && line[1] == '#' && (line[0] == 'Q' || line[0] == 'A')) {
       notAMarker(number(), line);
     }
-    if (kind == 'Q') questionNumber(number(), line.size());
-    if (size_t high = firstHighByte(line); high < line.size()) {
-      size_t at = firstInvalidByte(line, high, cut);
-      if (at != std::string_view::npos) [[unlikely]]
+    if (nextBad_ < bad_.size() && bad_[nextBad_] < lines.position()) [[unlikely]] {
+      // Found in the whole line: only what is read of it counts, and a lead
+      // byte that a cut leaves last has its second byte past the cut.
+      size_t at = bad_[nextBad_++] - start;
+      if (at < line.size() &&
+          !(cut && at + 1 == line.size() && sjis::isLeadByte(static_cast<uint8_t>(line[at]))))
         invalidBytes(number(), line, at);
     }
   }
@@ -302,7 +339,7 @@ class Checker {
       append(
           message(),
           "question marker without an answer marker: its text runs on into the question on line ",
-          static_cast<uint64_t>(line));
+          line);
       closeQuestion();
     }
     open_ = true;
@@ -316,7 +353,7 @@ class Checker {
   }
 
   void longLine(int32_t line, size_t whole, char kind) {
-    std::string& text = message();
+    MessageBytes& text = message();
     append(text, "line of ", whole, " bytes: only its first ", kLongestLine, " are read");
     if (kind == 'Q') append(text, ", which make it a question marker");
     if (kind == 'A') append(text, ", which make it an answer marker");
@@ -336,20 +373,21 @@ class Checker {
     std::string_view number(state_.number.data(), state_.number.size());
     if (markerSize != 7) {
       append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"",
-             number, "\"");
+             QuestionNumber{number}, "\"");
       warn(line, CheckTag::oddNumber);
     }
     int32_t first = firstLineOf_.firstOf(number, line);
     if (first != line) {
-      append(message(), "question number \"", number, "\" is used before, on line ",
-             static_cast<uint64_t>(first));
+      // The earlier lines rise as the numbers come round again.
+      append(message(), "question number \"", QuestionNumber{number}, "\" is used before, on line",
+             SpacedRisingNumber{firstLines_, first});
       warn(line, CheckTag::duplicateNumber);
     }
   }
 
   void invalidBytes(int32_t line, std::string_view text, size_t at) {
     auto b = static_cast<uint8_t>(text[at]);
-    std::string& to = message();
+    MessageBytes& to = message();
     bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
     append(to, pair ? "bytes " : "byte ");
     appendHex(to, b);
@@ -366,7 +404,7 @@ class Checker {
 
   // Where the next warning's message is put together: after those held
   // while a question is open, so that it is made where it is kept.
-  std::string& message() {
+  MessageBytes& message() {
     if (open_) {
       from_ = heldBytes_.size();
       return heldBytes_;
@@ -379,7 +417,7 @@ class Checker {
   void warn(int32_t line, CheckTag tag) {
     ++totals.warnings;
     if (!open_) {
-      report_.warn(line, tag, message_);
+      report_.warn(line, tag, message_.view(0, message_.size()));
       return;
     }
     held_.push_back({line, tag, from_, heldBytes_.size() - from_});
@@ -395,28 +433,43 @@ class Checker {
     if (!std::is_sorted(held_.begin(), held_.end(), before))
       std::sort(held_.begin(), held_.end(), before);
     for (const Held& h : held_) {
-      report_.warn(h.line, h.tag, std::string_view(heldBytes_).substr(h.from, h.size));
+      report_.warn(h.line, h.tag, heldBytes_.view(h.from, h.size));
     }
     held_.clear();
     heldBytes_.clear();
   }
 
+  // Marks the line that starts at `start` as one not to pass.
+  void markLine(size_t start) {
+    if (start == 0) {
+      firstMarked_ = true;
+    } else {
+      marked_[(start - 1) / 64] |= uint64_t{1} << ((start - 1) % 64);
+    }
+  }
+
   CheckReport& report_;
   const QuestionState& state_;
   size_t dropped_ = 0;
+  // The lines not to pass, as PieceMarks::stops() has them.
+  std::vector<uint64_t> marked_;
+  bool firstMarked_ = false;
+  std::vector<size_t> bad_;  // the first byte that begins no character
+  size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
-  std::string message_;
+  MessageBytes message_;
   size_t from_ = 0;  // of the message being put together in heldBytes_
   std::vector<Held> held_;
-  std::string heldBytes_;
+  MessageBytes heldBytes_;
   FirstLines firstLineOf_;
+  RisingNumberFormatter firstLines_;
 };
 
 MONDLST_ROWS_FOR_THIS_PROCESSOR
 int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
-                  Rows* rows, Checker* checker, size_t* rest) {
-  return makeRowsWith(bytes, marks, before, maker, rows, *checker, rest);
+                  Rows* rows, Checker* checker) {
+  return makeRowsWith(bytes, marks, before, maker, rows, *checker);
 }
 
 }  // namespace
@@ -424,18 +477,16 @@ int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, Ro
 CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
   RowMaker maker;
   Checker checker(report, maker.state);
-  // The rows are made as for a list, and forgotten.
+  // The lines are taken as for a list, but no row is made.
   Rows rows;
-  rows.reserve(pieceBytes);
   int32_t lines = 0;
   uint64_t unended = 0;
   bool zero = false;
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
     if (pieces.size() == 0 && !got.ended) return;
-    rows.clear();
-    checker.startPiece(pieces.droppedOfFirstLine());
-    size_t rest = 0;
-    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker, &rest);
+    size_t rest = afterLastLineEnd(pieces.marks());
+    checker.startPiece(pieces, rest);
+    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker);
     if (got.ended) {
       unended = pieces.size() - rest + (rest == 0 ? pieces.droppedOfFirstLine() : 0);
       zero = got.zero;

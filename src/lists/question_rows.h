@@ -129,7 +129,8 @@ class RowMaker {
  public:
   /// `number()` gives the line's own number (the first line is 1). Returns
   /// the kind of marker the line was taken for, as markerKind gives it.
-  template <typename Number>
+  /// Without `kRows`, the rows are not made: the lines are taken alike.
+  template <bool kRows = true, typename Number>
   char take(std::string_view line, Number number, Rows& rows) {
     QuestionState& s = state;
     // Most lines are no marker, and a marker's second byte is "#".
@@ -140,7 +141,7 @@ class RowMaker {
       s.inQuestion = true;
     } else if (kind == 'A') {
       s.inQuestion = false;
-      addRow(number(), rows);
+      if constexpr (kRows) addRow(number(), rows);
       s.text.clear();
     } else if (s.inQuestion) {
       s.text.appendSpacedLine(line.data(), line.size());
@@ -188,8 +189,11 @@ inline void RowMaker::addRow(int32_t number, Rows& rows) {
 /// made: the list's, which looks at nothing, so that its loop is the one it
 /// would be without.
 struct NoLineObserver {
-  /// Whether every line is taken, or only those that may matter to a row.
-  static constexpr bool kEveryLine = false;
+  /// Whether the rows are made, or only the lines taken.
+  static constexpr bool kRows = true;
+  /// Passes the lines outside a question that it need not see: here those
+  /// that cannot matter to a row.
+  void passPlainLines(MarkedLines& lines) { lines.passPlainLines(); }
   /// A line, after `maker` took it for a marker of `kind` (or 0); it
   /// started at `start`, and `lines` is past its line end.
   template <typename Number>
@@ -199,28 +203,24 @@ struct NoLineObserver {
 
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
-/// returns the number of lines read in all. After the last line end,
-/// `*rest` (when given) is where the bytes that end no line start.
+/// returns the number of lines read in all.
 // Always inlined: built into its caller for the processor the caller is
 // built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
 // own built for any.
 template <typename Observer>
 [[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
                                                    int32_t before, RowMaker* maker, Rows* rows,
-                                                   Observer& observer, size_t* rest = nullptr) {
+                                                   Observer& observer) {
   MarkedLines lines(bytes, marks);
   std::string_view line;
   for (;;) {
     // Outside a question only markers matter to the rows.
-    if (!Observer::kEveryLine && !maker->state.inQuestion) lines.passPlainLines();
+    if (!maker->state.inQuestion) observer.passPlainLines(lines);
     size_t start = lines.position();
-    if (!lines.take(&line)) {
-      if (rest != nullptr) *rest = lines.position();
-      return before + marks.lines();
-    }
+    if (!lines.take(&line)) return before + marks.lines();
     // A line's number is counted only where a row needs it.
     auto number = [&] { return before + marks.linesBefore(start) + 1; };
-    char kind = maker->take(line, number, *rows);
+    char kind = maker->template take<Observer::kRows>(line, number, *rows);
     observer.line(line, kind, lines, start, number);
   }
 }

@@ -101,6 +101,15 @@ class MarkedLines {
     size_t stop;
     pos_ = firstBit(marks_.stops(), pos_, &stop) ? stop + 1 : marks_.words() * 64;
   }
+  /// Passes the lines before the next one marked in `marked` (words as
+  /// ends() has them, and a last word of none), as stops() marks lines:
+  /// by the line end before it, or by `firstMarked` for the piece's first
+  /// line. Or all the rest.
+  void passUnmarkedLines(const uint64_t* marked, bool firstMarked) {
+    if (pos_ == 0 ? firstMarked : (marked[(pos_ - 1) / 64] >> ((pos_ - 1) % 64) & 1) != 0) return;
+    size_t stop;
+    pos_ = firstBit(marked, pos_, &stop) ? stop + 1 : marks_.words() * 64;
+  }
   size_t position() const { return pos_; }
 
  private:

@@ -134,6 +134,21 @@ size_t formatIntegerTo(char* out, int32_t v) {
   return static_cast<size_t>(9 - dropped);
 }
 
+size_t formatDigitsTo(char* out, uint32_t v) {
+  if (v >= 100000000) [[unlikely]] {
+    char digits[10];
+    size_t count = 0;
+    for (uint32_t rest = v; rest != 0; rest /= 10) digits[9 - count++] = static_cast<char>('0' + rest % 10);
+    std::memcpy(out, digits + 10 - count, count);
+    return count;
+  }
+  uint64_t word = eightDigits(v);
+  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
+  word = (word >> (8 * dropped)) | 0x3030303030303030;
+  std::memcpy(out, &word, 8);
+  return static_cast<size_t>(8 - dropped);
+}
+
 bool RisingNumberFormatter::start(int32_t v) {
   held_ = v >= 0 && static_cast<uint32_t>(v) < kBeyond;
   if (held_) lastFirst_ = reverseBytes(eightDigits(static_cast<uint32_t>(v)));

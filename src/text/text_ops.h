@@ -52,6 +52,10 @@ Text formatInteger(int32_t v);
 /// their count. Makes no text.
 size_t formatIntegerTo(char* out, int32_t v);
 
+/// The decimal digits of `v` alone, written to `out` (room for 10); returns
+/// their count.
+size_t formatDigitsTo(char* out, uint32_t v);
+
 /// The bytes of `x` in the other order; compilers make it one instruction.
 constexpr uint64_t reverseBytes(uint64_t x) {
   x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);

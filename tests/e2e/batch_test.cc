@@ -231,6 +231,24 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
   EXPECT_EQ(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{});
 }
 
+TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
+  // A message quotes a question number as the file has it: shown in UTF-8,
+  // a control byte as its picture, the rest of the line as for any other.
+  TempDir dir;
+  const std::string marker = toSjis("Q#あ") + "\x01#\r\n";
+  writeFile(dir.path() / "odd.dat", marker + "A#1#\r\n" + marker + "A#1#\r\n");
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "--check", "odd.dat"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  const std::string odd =
+      ": warning: marker is not \"Q#\", four bytes and \"#\": the question number is \"あ\u2401#\" "
+      "[odd-number]\n";
+  EXPECT_EQ(run.output, "odd.dat:1" + odd + "odd.dat:3" + odd +
+                            "odd.dat:3: warning: question number \"あ\u2401#\" is used before, on line 1 "
+                            "[duplicate-number]\n");
+  EXPECT_EQ(run.errors, "odd.dat: 3 warnings\n");
+}
+
 TEST(Batch, TheSampleNotebooksHaveNoProblems) {
   std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(MONDLST_EXAMPLES_DIR)) {
