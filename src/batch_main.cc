@@ -83,6 +83,11 @@ std::string visible(std::string_view text) {
 class StandardOutput {
  public:
   void put(std::string_view bytes) {
+    // A large block, such as a file's warnings, goes out as it is.
+    if (pending_.empty() && bytes.size() >= kWrite / 2) {
+      write(bytes);
+      return;
+    }
     pending_.append(bytes);
     if (pending_.size() >= kWrite) flush();
   }
@@ -91,17 +96,21 @@ class StandardOutput {
     if (terminal_) flush();
   }
   void flush() {
-    FileError err;
-    if (!pending_.empty() && failure_.empty() &&
-        !Platform::writeStandard(Platform::StandardStream::output, pending_, &err)) {
-      failure_ = sjis::toUtf8(err.text);
-    }
+    write(pending_);
     pending_.clear();
   }
   /// Why some output was lost, or nothing.
   const std::string& failure() const { return failure_; }
 
  private:
+  void write(std::string_view bytes) {
+    FileError err;
+    if (!bytes.empty() && failure_.empty() &&
+        !Platform::writeStandard(Platform::StandardStream::output, bytes, &err)) {
+      failure_ = sjis::toUtf8(err.text);
+    }
+  }
+
   static constexpr size_t kWrite = 256 * 1024;
   bool terminal_ = Platform::outputIsTerminal();
   std::string pending_;
