@@ -65,7 +65,14 @@ struct PlainRow {
 // The list of those lines, following the rules one line at a time.
 std::string listOf(const std::vector<std::string>& lines, const std::string& name,
                    std::vector<PlainRow>* rows = nullptr, long* questionCount = nullptr) {
-  std::string list = sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n";
+  // The texts in Shift-JIS once: converting them is most of the work of a
+  // small input.
+  static const std::string kHeader =
+      sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=");
+  static const std::string kSummary = sjis::fromUtf8(",,, 以上 問題数=");
+  static const std::string kQuestions = sjis::fromUtf8("問、 総行数=");
+  static const std::string kLines = sjis::fromUtf8("行。");
+  std::string list = kHeader + name + ")\r\n";
   long questions = 0;
   bool inQuestion = false;
   std::string text, start, numberField;
@@ -91,9 +98,8 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
     }
   }
   if (questionCount != nullptr) *questionCount = questions;
-  return list + sjis::fromUtf8(",,, 以上 問題数=" + number(questions) + "問、 総行数=" +
-                               number(static_cast<long>(lines.size()) + 1) + "行。") +
-         "\r\n";
+  return list + kSummary + number(questions) + kQuestions +
+         number(static_cast<long>(lines.size()) + 1) + kLines + "\r\n";
 }
 
 // The list as the builder writes it, with the file cut into pieces of
@@ -294,13 +300,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One piece: room for the whole input and no more, so that a build
   // allocates in proportion to its input.
   size_t whole = (bytes.size() / 128 + 1) * 128;
+  // A cut that is the one piece already is not run twice.
   checkBuild(bytes, whole, whole);
-  checkBuild(bytes, 128, 128);
+  if (whole != 128) checkBuild(bytes, 128, 128);
   checkBuild(bytes, 256, 384);
   checkLineByLine(bytes);
   // The check, the same however the file is cut.
   std::vector<Warning> warnings = checkAgreement(bytes, whole);
-  check(checkAgreement(bytes, 128) == warnings);
-  check(checkAgreement(bytes, 256) == warnings);
+  if (whole != 128) check(checkAgreement(bytes, 128) == warnings);
+  if (whole != 256) check(checkAgreement(bytes, 256) == warnings);
   return 0;
 }

@@ -70,7 +70,9 @@ size_t lineEndOf(const PieceMarks& marks, size_t position) {
 // addressing.
 class FirstLines {
  public:
-  FirstLines() : digits_(10000) {}
+  // The table of four-digit numbers is cleared in one go, not an element
+  // at a time: a check of a small file must not be slowed by it.
+  FirstLines() : digits_(std::make_unique<int32_t[]>(10000)) {}
 
   /// The line where `number` (at most four bytes) was seen first, taking
   /// `line` for it if it was not.
@@ -129,7 +131,7 @@ class FirstLines {
     slots_ = std::move(bigger);
   }
 
-  std::vector<int32_t> digits_;  // by value; 0 for none
+  std::unique_ptr<int32_t[]> digits_;  // by value; 0 for none
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
