@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "terminal/key_events.h"
 #include "text/sjis_codec.h"
 
 namespace mondlst {
-
-void PrintTo(const KeyEvent& event, std::ostream* os);  // in key_decoder_test.cc
 
 namespace {
 
@@ -31,17 +30,7 @@ ConsoleKeyRecord release(uint16_t virtualKey, char16_t unit = 0) {
   return {false, 1, virtualKey, unit};
 }
 
-KeyEvent character(std::string bytes) { return {Key::character, std::move(bytes)}; }
-KeyEvent control(std::string bytes) { return {Key::control, std::move(bytes)}; }
-const KeyEvent kBackspace{Key::backspace, "\x08"};
-const KeyEvent kEscape{Key::escape, "\x1b"};
-const KeyEvent kUp{Key::up, "\x0b"};
-const KeyEvent kDown{Key::down, "\x0a"};
-const KeyEvent kRight{Key::right, "\x0c"};
-const KeyEvent kLeft{Key::left, "\x08"};
-const KeyEvent kF3{Key::f3, std::string(1, '\0')};
-const KeyEvent kOther{Key::otherSequence, std::string(1, '\0')};
-const KeyEvent kUnrepresentable{Key::unrepresentable, std::string(1, '\0')};
+using namespace key_events;
 
 struct Row {
   const char* name;

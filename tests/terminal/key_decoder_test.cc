@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "terminal/key_events.h"
+
 using namespace std::chrono_literals;
 
 namespace mondlst {
-
-// Names the key in a failure message.
-void PrintTo(const KeyEvent& event, std::ostream* os) {
-  static const char* const kNames[] = {"character", "control", "backspace", "escape",
-                                       "up",        "down",    "right",     "left",
-                                       "f3",        "otherSequence", "unrepresentable"};
-  *os << kNames[static_cast<int>(event.key)] << " " << testing::PrintToString(event.bytes);
-}
-
 namespace {
 
 std::vector<KeyEvent> takeAll(KeyDecoder& decoder) {
@@ -33,17 +26,7 @@ std::vector<KeyEvent> decode(std::string_view bytes,
   return takeAll(decoder);
 }
 
-KeyEvent character(std::string bytes) { return {Key::character, std::move(bytes)}; }
-KeyEvent control(std::string bytes) { return {Key::control, std::move(bytes)}; }
-const KeyEvent kBackspace{Key::backspace, "\x08"};
-const KeyEvent kEscape{Key::escape, "\x1b"};
-const KeyEvent kUp{Key::up, "\x0b"};
-const KeyEvent kDown{Key::down, "\x0a"};
-const KeyEvent kRight{Key::right, "\x0c"};
-const KeyEvent kLeft{Key::left, "\x08"};
-const KeyEvent kF3{Key::f3, std::string(1, '\0')};
-const KeyEvent kOther{Key::otherSequence, std::string(1, '\0')};
-const KeyEvent kUnrepresentable{Key::unrepresentable, std::string(1, '\0')};
+using namespace key_events;
 
 struct Row {
   std::string bytes;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/key_events.h"
+
 namespace mondlst {
 namespace {
 
-KeyEvent character(std::string bytes) { return {Key::character, std::move(bytes)}; }
-KeyEvent control(std::string bytes) { return {Key::control, std::move(bytes)}; }
+using namespace key_events;
 
 TEST(KeyQueueTest, AScriptsKeyWaitsOnlyOnceAWaitHasComeToIt) {
   // A look finds typed keys at once, but a script's next key only once the
