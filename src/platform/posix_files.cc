@@ -111,7 +111,6 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   OpenFile file;
   file.created = true;
   file.target = target;
-  file.pending.resize(kWriteBlockSize);
   int fd = -1;
   {
     SignalsHeld held;
@@ -248,9 +247,8 @@ bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t coun
   // bytes, is a copy of known size.
   if (OpenFile* file = recentWrite_.file;
       handle == recentWrite_.handle && file != nullptr && file->created &&
-      count == kFileBlock && file->pendingCount + kFileBlock < kWriteBlockSize && file->failure.kind == FileError::Kind::none) {
-    std::memcpy(file->pending.data() + file->pendingCount, buffer, kFileBlock);
-    file->pendingCount += kFileBlock;
+      count == kFileBlock && file->failure.kind == FileError::Kind::none &&
+      file->writing.putSmall<kFileBlock>(buffer)) {
     return true;
   }
   return writeBlocks(handle, buffer, count, err);
@@ -265,16 +263,9 @@ bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t co
     *err = file.failure;
     return false;
   }
-  // The program writes small blocks; the system gets large ones.
-  for (;;) {
-    size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
-    std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
-    file.pendingCount += take;
-    buffer += take;
-    count -= take;
-    if (file.pendingCount < kWriteBlockSize) return true;
-    if (!writePending(handle, file, err)) return false;
-  }
+  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
+    return writeOut(handle, file, data, size, err);
+  });
 }
 
 bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
@@ -285,10 +276,9 @@ bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
   return false;
 }
 
-bool PosixPlatform::writePending(FileHandle handle, OpenFile& file, FileError* err) {
-  size_t count = file.pendingCount;
-  file.pendingCount = 0;
-  if (int failed = writeAll(handle, file.pending.data(), count)) return failWrite(file, failed, err);
+bool PosixPlatform::writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
+                             FileError* err) {
+  if (int failed = writeAll(handle, data, size)) return failWrite(file, failed, err);
   return true;
 }
 
@@ -312,9 +302,11 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
     return true;
   }
   int error = 0;
-  if (file.failure.kind == FileError::Kind::none && file.pendingCount > 0) {
+  if (file.failure.kind == FileError::Kind::none) {
     FileError ignored;
-    writePending(handle, file, &ignored);
+    file.writing.flush([&](const char* data, size_t size) {
+      return writeOut(handle, file, data, size, &ignored);
+    });
   }
   if (file.failure.kind != FileError::Kind::none) {
     close(handle);

@@ -17,6 +17,7 @@
 #include "terminal/key_queue.h"
 #include "platform/platform.h"
 #include "platform/read_blocks.h"
+#include "platform/write_blocks.h"
 #include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
@@ -24,11 +25,6 @@ namespace mondlst::posix {
 // Output is written when this much is held, before every wait for keys and
 // before every open, creation and read of a file, which may block too.
 constexpr size_t kOutputFlushSize = 64 * 1024;
-// Created files are written in blocks of this size, and the rest at closing:
-// each write costs the file system something besides its bytes, and a 31 MB
-// list took 3 to 4 ms less of the processor in blocks of 512 KB than of
-// 64 KB.
-constexpr size_t kWriteBlockSize = 512 * 1024;
 // The program's reads and writes are of kFileBlock bytes, and go the
 // shortest way.
 
@@ -69,10 +65,7 @@ class PosixPlatform : public Platform {
     int slot = -1;
     bool unnamed = false;  // no name in the tree until it is closed
     FileError failure;  // a write failed: the file is discarded
-    // Written blocks not yet handed to the system: the first pendingCount
-    // bytes of pending.
-    std::vector<char> pending;
-    size_t pendingCount = 0;
+    WriteBlocks writing;
   };
 
   void flushOutput();
@@ -91,7 +84,8 @@ class PosixPlatform : public Platform {
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
                                      FileError* err);
-  bool writePending(FileHandle handle, OpenFile& file, FileError* err);
+  bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
+                FileError* err);
   bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
   int giveName(FileHandle handle, OpenFile& file);

@@ -164,7 +164,6 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   OpenFile file;
   file.created = true;
   file.target = target;
-  file.pending.resize(kWriteBlockSize);
   TempFilesHeld held;
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && file.system == INVALID_HANDLE_VALUE &&
@@ -273,22 +272,13 @@ bool WindowsPlatform::writeFile(FileHandle handle, const char* buffer, size_t co
     *err = file.failure;
     return false;
   }
-  // The program writes small blocks; the system gets large ones.
-  for (;;) {
-    size_t take = std::min(count, kWriteBlockSize - file.pendingCount);
-    std::memcpy(file.pending.data() + file.pendingCount, buffer, take);
-    file.pendingCount += take;
-    buffer += take;
-    count -= take;
-    if (file.pendingCount < kWriteBlockSize) return true;
-    if (!flushPending(file, err)) return false;
-  }
+  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
+    return writeOut(file, data, size, err);
+  });
 }
 
-bool WindowsPlatform::flushPending(OpenFile& file, FileError* err) {
-  const char* data = file.pending.data();
-  size_t left = file.pendingCount;
-  file.pendingCount = 0;
+bool WindowsPlatform::writeOut(OpenFile& file, const char* data, size_t size, FileError* err) {
+  size_t left = size;
   while (left > 0) {
     DWORD written = 0;
     if (!WriteFile(file.system, data, static_cast<DWORD>(left), &written, nullptr) ||
@@ -325,9 +315,11 @@ bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
     if (!CloseHandle(file.system)) return fail(err, GetLastError());
     return true;
   }
-  if (file.failure.kind == FileError::Kind::none && file.pendingCount > 0) {
+  if (file.failure.kind == FileError::Kind::none) {
     FileError ignored;
-    flushPending(file, &ignored);
+    file.writing.flush([&](const char* data, size_t size) {
+      return writeOut(file, data, size, &ignored);
+    });
   }
   if (file.failure.kind != FileError::Kind::none) {
     discardCreated(file);

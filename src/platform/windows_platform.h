@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/read_blocks.h"
+#include "platform/write_blocks.h"
 #include "terminal/console_keys.h"
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
@@ -23,9 +24,8 @@
 namespace mondlst::windows {
 
 // As on POSIX: output is written when this much is held and before every
-// wait for keys; created files are written in blocks of the other.
+// wait for keys.
 constexpr size_t kOutputFlushSize = 64 * 1024;
-constexpr size_t kWriteBlockSize = 512 * 1024;
 
 /// A system error as the program tells it apart, in the system's words.
 FileError errorOf(DWORD error);
@@ -64,8 +64,7 @@ class WindowsPlatform : public Platform {
     std::wstring tempName;
     int slot = -1;
     FileError failure;  // a write failed: the file is discarded
-    std::vector<char> pending;
-    size_t pendingCount = 0;
+    WriteBlocks writing;
   };
 
   // Console and keys.
@@ -83,7 +82,7 @@ class WindowsPlatform : public Platform {
   OpenFile* fileOf(FileHandle handle);
   OpenFile* openForReading(FileHandle handle, FileError* err);
   long readSome(OpenFile& file, char* into, size_t count, FileError* err);
-  bool flushPending(OpenFile& file, FileError* err);
+  bool writeOut(OpenFile& file, const char* data, size_t size, FileError* err);
   void discardCreated(OpenFile& file);
   void releaseFiles();
   std::wstring tempNameBeside(const std::wstring& target);
