@@ -75,6 +75,11 @@ struct QuestionState {
 
   /// Takes the fields of a question marker on line `line`.
   void startQuestion(std::string_view marker, int32_t line, RisingNumberFormatter& numbers);
+  /// Takes the number of a question marker, as startQuestion does.
+  void takeNumber(std::string_view marker) {
+    number.clear();
+    number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+  }
 };
 
 /// Rows as the list file holds them, each followed by CR LF.
@@ -129,7 +134,9 @@ class RowMaker {
  public:
   /// `number()` gives the line's own number (the first line is 1). Returns
   /// the kind of marker the line was taken for, as markerKind gives it.
-  /// Without `kRows`, the rows are not made: the lines are taken alike.
+  /// Without `kRows`, the rows are not made, nor the question texts and
+  /// starts that only rows show: a question marker's number is taken, and
+  /// the lines after it are passed as those outside a question are.
   template <bool kRows = true, typename Number>
   char take(std::string_view line, Number number, Rows& rows) {
     QuestionState& s = state;
@@ -137,8 +144,12 @@ class RowMaker {
     char kind = line.data()[1] == '#' ? markerKind(line) : 0;
     if (kind == 'Q') {
       ++questions;
-      s.startQuestion(line, number(), numbers_);
-      s.inQuestion = true;
+      if constexpr (kRows) {
+        s.startQuestion(line, number(), numbers_);
+        s.inQuestion = true;
+      } else {
+        s.takeNumber(line);
+      }
     } else if (kind == 'A') {
       s.inQuestion = false;
       if constexpr (kRows) addRow(number(), rows);
@@ -163,8 +174,7 @@ inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
                                          RisingNumberFormatter& numbers) {
   start.clear();
   start.appendNumber(numbers, line + 1);
-  number.clear();
-  number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+  takeNumber(marker);
 }
 
 inline void RowMaker::addRow(int32_t number, Rows& rows) {
