@@ -300,6 +300,7 @@ class Checker {
 
   void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
     if (open_) {
+      open_ = false;
       append(message(),
              "question marker without an answer marker before the end of the data: it gets no row");
       closeQuestion();
@@ -327,6 +328,7 @@ class Checker {
   void answer(int32_t line) {
     ++totals.answers;
     if (open_) {
+      open_ = false;
       flush();
     } else {
       append(message(),
@@ -338,6 +340,7 @@ class Checker {
   void question(int32_t line) {
     ++totals.questions;
     if (open_) {
+      open_ = false;
       append(
           message(),
           "question marker without an answer marker: its text runs on into the question on line ",
@@ -348,7 +351,8 @@ class Checker {
     openLine_ = line;
   }
 
-  // With its message put together.
+  // With its message put together, out of the open question: the warning
+  // comes before all that the question held, on its marker's line or after.
   void closeQuestion() {
     warn(openLine_, CheckTag::questionWithoutAnswer);
     flush();
@@ -371,19 +375,32 @@ class Checker {
     warn(line, CheckTag::notAMarker);
   }
 
+  // What the open question's marker is told of its number is only kept: a
+  // file of many questions repeats their numbers, and a warning made when
+  // its question closes is made once, where it goes out.
   void questionNumber(int32_t line, size_t markerSize) {
     std::string_view number(state_.number.data(), state_.number.size());
-    if (markerSize != 7) {
+    // The marker's number field is as long as it may be kept here.
+    static_assert(sizeof number_ == 4);
+    std::memcpy(number_, number.data(), 4);
+    numberSize_ = number.size();
+    oddNumber_ = markerSize != 7;
+    firstOfNumber_ = firstLineOf_.firstOf(number, line);
+  }
+
+  // The warnings of the closing question's number, if any.
+  void numberWarnings() {
+    std::string_view number(number_, numberSize_);
+    if (oddNumber_) {
       append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"",
              QuestionNumber{number}, "\"");
-      warn(line, CheckTag::oddNumber);
+      warn(openLine_, CheckTag::oddNumber);
     }
-    int32_t first = firstLineOf_.firstOf(number, line);
-    if (first != line) {
+    if (firstOfNumber_ != openLine_) {
       // The earlier lines rise as the numbers come round again.
       append(message(), "question number \"", QuestionNumber{number}, "\" is used before, on line",
-             SpacedRisingNumber{firstLines_, first});
-      warn(line, CheckTag::duplicateNumber);
+             SpacedRisingNumber{firstLines_, firstOfNumber_});
+      warn(openLine_, CheckTag::duplicateNumber);
     }
   }
 
@@ -425,18 +442,19 @@ class Checker {
     held_.push_back({line, tag, from_, heldBytes_.size() - from_});
   }
 
-  // The open question is closed: what was held goes, in the order of lines.
+  // The open question is closed: what was held goes, in the order of lines
+  // and of tags. It was held in that order, the lines taken one after the
+  // other and each line's warnings made in the order of their tags, but for
+  // the marker's number, which is told here: after the marker line's long
+  // line and before its Shift-JIS.
   void flush() {
     open_ = false;
-    // No two warnings have the same line and tag.
-    auto before = [](const Held& a, const Held& b) {
-      return a.line != b.line ? a.line < b.line : a.tag < b.tag;
-    };
-    if (!std::is_sorted(held_.begin(), held_.end(), before))
-      std::sort(held_.begin(), held_.end(), before);
-    for (const Held& h : held_) {
-      report_.warn(h.line, h.tag, heldBytes_.view(h.from, h.size));
-    }
+    size_t i = 0;
+    auto report = [&](const Held& h) { report_.warn(h.line, h.tag, heldBytes_.view(h.from, h.size)); };
+    for (; i < held_.size() && held_[i].line == openLine_ && held_[i].tag < CheckTag::oddNumber; ++i)
+      report(held_[i]);
+    numberWarnings();
+    for (; i < held_.size(); ++i) report(held_[i]);
     held_.clear();
     heldBytes_.clear();
   }
@@ -460,6 +478,11 @@ class Checker {
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
+  // The open question's number, and what is wrong with it.
+  char number_[4] = {};
+  size_t numberSize_ = 0;
+  bool oddNumber_ = false;
+  int32_t firstOfNumber_ = 0;
   MessageBytes message_;
   size_t from_ = 0;  // of the message being put together in heldBytes_
   std::vector<Held> held_;
