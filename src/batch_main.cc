@@ -155,12 +155,9 @@ class PrintedWarnings : public CheckReport {
   }
   ~PrintedWarnings() override { flush(); }
   void warn(int32_t line, CheckTag tag, std::string_view message) override {
-    // A message is ASCII but for a question number it quotes.
-    if (!printable(message)) [[unlikely]] {
-      putShown(line, tag, message);
-      return;
-    }
-    put(line, tag, message);
+    // A message is ASCII but for a question number it quotes: it is tested
+    // as it is copied.
+    if (!put<true>(line, tag, message)) [[unlikely]] putShown(line, tag, message);
   }
   void flush() {
     output().put(std::string_view(room_.data(), used_));
@@ -171,26 +168,11 @@ class PrintedWarnings : public CheckReport {
   static constexpr size_t kWrite = 256 * 1024;
   static constexpr std::string_view kWarning = ": warning: ";
 
-  // Whether every byte is printable ASCII, sixteen or eight at a time: a
-  // byte below 0x20, 0x7F and a byte from 0x80 on each set the high bit of
-  // their lane.
+  // Whether every byte is printable ASCII, eight at a time.
   static bool printable(std::string_view bytes) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     uint64_t unusual = 0;
     size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time first, the last sixteen over the ones before: as a
-    // signed byte, each unusual one is below 0x20 or is 0x7F.
-    if (bytes.size() >= 16) {
-      auto unusualOf = [&](size_t at) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-      };
-      __m128i wide = unusualOf(bytes.size() - 16);
-      for (; i + 16 <= bytes.size(); i += 16) wide = _mm_or_si128(wide, unusualOf(i));
-      return _mm_movemask_epi8(wide) == 0;
-    }
-#endif
     for (; i + 8 <= bytes.size(); i += 8) {
       uint64_t x;
       std::memcpy(&x, bytes.data() + i, 8);
@@ -204,30 +186,65 @@ class PrintedWarnings : public CheckReport {
     return (unusual & kHighs) == 0;
   }
 
-  [[gnu::noinline]] void putShown(int32_t line, CheckTag tag, std::string_view message) {
-    put(line, tag, visible(sjis::toUtf8(message)));
+  // Copies bytes and moves past them if every one is printable ASCII. Most
+  // messages are copied in four pieces of sixteen that overlap as they
+  // must, each tested as it goes by: as a signed byte, an unusual one is
+  // below 0x20 or is 0x7F.
+  static bool copyPrintable(char*& to, std::string_view bytes) {
+    size_t n = bytes.size();
+#if defined(__SSE2__)
+    if (n >= 16 && n <= 64) {
+      const size_t at[4] = {0, std::min<size_t>(16, n - 16), n > 32 ? n - 32 : 0, n - 16};
+      __m128i v[4], unusual = _mm_setzero_si128();
+      for (int k = 0; k < 4; ++k) {
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at[k]));
+        unusual = _mm_or_si128(unusual, _mm_or_si128(_mm_cmplt_epi8(v[k], _mm_set1_epi8(0x20)),
+                                                     _mm_cmpeq_epi8(v[k], _mm_set1_epi8(0x7F))));
+      }
+      if (_mm_movemask_epi8(unusual) != 0) return false;
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at[k]), v[k]);
+      to += n;
+      return true;
+    }
+#endif
+    if (!printable(bytes)) return false;
+    copy(to, bytes);
+    return true;
   }
 
-  void put(int32_t line, CheckTag tag, std::string_view message) {
+  [[gnu::noinline]] void putShown(int32_t line, CheckTag tag, std::string_view message) {
+    put<false>(line, tag, visible(sjis::toUtf8(message)));
+  }
+
+  // Puts the warning's line, with its message tested as it is copied if
+  // `kTest`; false, with nothing put, if the message is not printable.
+  template <bool kTest>
+  bool put(int32_t line, CheckTag tag, std::string_view message) {
     const End& end = ends_[static_cast<size_t>(tag)];
     size_t most = name_.size() + 12 + kWarning.size() + message.size() + sizeof end.bytes;
-    if (used_ + most > room_.size()) {
+    if (used_ + most > room_.size()) [[unlikely]] {
       flush();
       if (most > room_.size()) room_.resize(most);
     }
     char* p = room_.data() + used_;
     copy(p, name_);
     // The lines rise: the number as the list's are made, whose sign
-    // position (a line's is positive) takes the colon.
+    // position (a line's is positive) takes the colon. A line formatted
+    // again, if its message is shown otherwise, rises by nothing.
     char* sign = p;
     p += lines_.formatTo(p, line);
     *sign = ':';
     std::memcpy(p, kWarning.data(), kWarning.size());
     p += kWarning.size();
-    copy(p, message);
+    if constexpr (kTest) {
+      if (!copyPrintable(p, message)) return false;
+    } else {
+      copy(p, message);
+    }
     std::memcpy(p, end.bytes, sizeof end.bytes);
     p += end.size;
     used_ = static_cast<size_t>(p - room_.data());
+    return true;
   }
 
   // Copies bytes and moves past them: those of most warnings in two copies
