@@ -139,6 +139,13 @@ TEST(DataCheck, TellsEachProblemOnItsLine) {
         "3: " + kRunOn + "5 [question-without-answer]",
         "4: line of 200 bytes: only its first 127 are read [long-line]",
         "5: question number \"0001\" is used before, on line 3 [duplicate-number]"}},
+      {"the warnings of one marker line come in the order of their tags",
+       "Q#0001#\r\nA#0001#\r\nQ#0001\xFF" + std::string(119, 'x') + "#more\r\nQ#0002#\r\nA#0002#\r\n",
+       {"3: " + kRunOn + "4 [question-without-answer]",
+        "3: line of 131 bytes: only its first 127 are read, which make it a question marker [long-line]",
+        "3: marker is not \"Q#\", four bytes and \"#\": the question number is \"0001\" [odd-number]",
+        "3: question number \"0001\" is used before, on line 1 [duplicate-number]",
+        "3: byte 0xFF at byte 7 of the line is no Shift-JIS character [invalid-shift-jis]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
