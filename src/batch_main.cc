@@ -188,8 +188,8 @@ class PrintedWarnings : public CheckReport {
 
   // Copies bytes and moves past them if every one is printable ASCII. Most
   // messages are copied in four pieces of sixteen that overlap as they
-  // must, each tested as it goes by: as a signed byte, an unusual one is
-  // below 0x20 or is 0x7F.
+  // must, each tested as it goes by: plus one, as a signed byte, a
+  // printable one is above 0x20, and every other below 0x21.
   static bool copyPrintable(char*& to, std::string_view bytes) {
     size_t n = bytes.size();
 #if defined(__SSE2__)
@@ -198,8 +198,7 @@ class PrintedWarnings : public CheckReport {
       __m128i v[4], unusual = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at[k]));
-        unusual = _mm_or_si128(unusual, _mm_or_si128(_mm_cmplt_epi8(v[k], _mm_set1_epi8(0x20)),
-                                                     _mm_cmpeq_epi8(v[k], _mm_set1_epi8(0x7F))));
+        unusual = _mm_or_si128(unusual, _mm_cmpgt_epi8(_mm_set1_epi8(0x21), _mm_add_epi8(v[k], _mm_set1_epi8(1))));
       }
       if (_mm_movemask_epi8(unusual) != 0) return false;
       for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at[k]), v[k]);

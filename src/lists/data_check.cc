@@ -389,7 +389,7 @@ class Checker {
   }
 
   // The warnings of the closing question's number, if any.
-  void numberWarnings() {
+  [[gnu::noinline]] void numberWarnings() {
     std::string_view number(number_, numberSize_);
     if (oddNumber_) {
       append(message(), "marker is not \"Q#\", four bytes and \"#\": the question number is \"",
@@ -443,12 +443,22 @@ class Checker {
   }
 
   // The open question is closed: what was held goes, in the order of lines
-  // and of tags. It was held in that order, the lines taken one after the
-  // other and each line's warnings made in the order of their tags, but for
-  // the marker's number, which is told here: after the marker line's long
-  // line and before its Shift-JIS.
+  // and of tags. Most questions held nothing, and their number is told, if
+  // at all, in a call of its own.
   void flush() {
     open_ = false;
+    if (held_.empty()) [[likely]] {
+      if (oddNumber_ || firstOfNumber_ != openLine_) numberWarnings();
+      return;
+    }
+    flushHeld();
+  }
+
+  // What was held was held in the order of lines and tags, the lines taken
+  // one after the other and each line's warnings made in the order of their
+  // tags, but for the marker's number, which is told here: after the marker
+  // line's long line and before its Shift-JIS.
+  [[gnu::noinline]] void flushHeld() {
     size_t i = 0;
     auto report = [&](const Held& h) { report_.warn(h.line, h.tag, heldBytes_.view(h.from, h.size)); };
     for (; i < held_.size() && held_[i].line == openLine_ && held_[i].tag < CheckTag::oddNumber; ++i)

@@ -224,8 +224,9 @@ template <typename Observer>
   MarkedLines lines(bytes, marks);
   std::string_view line;
   for (;;) {
-    // Outside a question only markers matter to the rows.
-    if (!maker->state.inQuestion) observer.passPlainLines(lines);
+    // Outside a question only markers matter to the rows; without rows, no
+    // line is taken for a question's text.
+    if (!Observer::kRows || !maker->state.inQuestion) observer.passPlainLines(lines);
     size_t start = lines.position();
     if (!lines.take(&line)) return before + marks.lines();
     // A line's number is counted only where a row needs it.
