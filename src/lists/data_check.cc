@@ -328,7 +328,6 @@ class Checker {
   void answer(int32_t line) {
     ++totals.answers;
     if (open_) {
-      open_ = false;
       flush();
     } else {
       append(message(),
@@ -375,14 +374,13 @@ class Checker {
     warn(line, CheckTag::notAMarker);
   }
 
-  // What the open question's marker is told of its number is only kept: a
-  // file of many questions repeats their numbers, and a warning made when
-  // its question closes is made once, where it goes out.
+  // A marker's number is only judged here. Its warnings are made when its
+  // question closes, once, where they go out: a file of many questions
+  // repeats their numbers.
   void questionNumber(int32_t line, size_t markerSize) {
+    // At most the four bytes after "Q#", in a field with room past them.
     std::string_view number(state_.number.data(), state_.number.size());
-    // The marker's number field is as long as it may be kept here.
-    static_assert(sizeof number_ == 4);
-    std::memcpy(number_, number.data(), 4);
+    std::memcpy(number_, number.data(), sizeof number_);
     numberSize_ = number.size();
     oddNumber_ = markerSize != 7;
     firstOfNumber_ = firstLineOf_.firstOf(number, line);
