@@ -38,7 +38,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "terminal/line_editor.h"
+#include "terminal/edited_line.h"
 #include "platform/posix_restore.h"
 
 namespace mondlst {
@@ -212,19 +212,10 @@ std::optional<uint8_t> PosixPlatform::directConsoleInput() {
 }
 
 long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  LineEditor editor(capacity, lastLine_, !terminal_);
-  for (;;) {
-    if (!pumpKeys(true)) return -1;
-    std::optional<KeyEvent> key = keys_.takeKey();
-    if (!key) continue;
-    bool done = editor.feed(*key);
-    display_.echo(editor.takeEcho(), output_);
-    if (done) {
-      keys_.lineEnded(*key, !terminal_);
-      break;
-    }
-  }
-  lastLine_ = editor.line();
+  std::optional<std::string> line = editLine(keys_, display_, output_, lastLine_, capacity,
+                                             !terminal_, [&] { return pumpKeys(true); });
+  if (!line) return -1;
+  lastLine_ = std::move(*line);
   std::memcpy(buffer, lastLine_.data(), lastLine_.size());
   return static_cast<long>(lastLine_.size());
 }

@@ -34,7 +34,7 @@
 
 #include "platform/windows_paths.h"
 #include "platform/windows_restore.h"
-#include "terminal/line_editor.h"
+#include "terminal/edited_line.h"
 #include "terminal/screen_commands.h"
 
 namespace mondlst {
@@ -220,19 +220,11 @@ std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
 }
 
 long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  LineEditor editor(capacity, lastLine_, !consoleInput_);
-  for (;;) {
-    if (!pumpKeys(true)) return -1;
-    std::optional<KeyEvent> key = keys_.takeKey();
-    if (!key) continue;
-    bool done = editor.feed(*key);
-    display_.echo(editor.takeEcho(), pendingOutput_);
-    if (done) {
-      keys_.lineEnded(*key, !consoleInput_);
-      break;
-    }
-  }
-  lastLine_ = editor.line();
+  std::optional<std::string> line =
+      editLine(keys_, display_, pendingOutput_, lastLine_, capacity, !consoleInput_,
+               [&] { return pumpKeys(true); });
+  if (!line) return -1;
+  lastLine_ = std::move(*line);
   std::memcpy(buffer, lastLine_.data(), lastLine_.size());
   return static_cast<long>(lastLine_.size());
 }
