@@ -23,8 +23,8 @@
 #include "text/text_ops.h"
 #include "text/failure.h"
 #include "text/limits.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "text/list_writer.h"
+#include "files/list_writer.h"
 
 namespace mondlst {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/list_writer.h"
+#include "files/list_writer.h"
 #include "text/text.h"
 
 namespace mondlst {

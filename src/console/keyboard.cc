@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
-#include "text/failure.h"
+#include "text/failure_message.h"
 #include "text/text_ops.h"
 
 namespace mondlst {

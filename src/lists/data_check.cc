@@ -12,7 +12,7 @@
 #include "lists/question_rows.h"
 #include "text/limits.h"
 #include "text/line_marks.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 #include "text/sjis_codec.h"
 #include "text/sjis_scan.h"
 #include "text/text_ops.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "text/failure.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 #include "text/text_ops.h"
 
 namespace mondlst {

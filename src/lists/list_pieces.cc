@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "lists/question_rows.h"
 #include "text/line_marks.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 
 namespace mondlst {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "text/line_marks.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 
 namespace mondlst {
 

@@ -6,7 +6,7 @@
 #include "lists/list_pieces.h"
 #include "terminal/path_names.h"
 #include "text/failure.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 #include "text/text_ops.h"
 
 namespace mondlst {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "screens/screens.h"
+#include "text/failure_message.h"
 
 namespace mondlst {
 

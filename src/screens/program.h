@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 #include "screens/run_state.h"
 #include "text/failure.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 
 namespace mondlst {
 

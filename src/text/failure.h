@@ -6,8 +6,6 @@
 #include <exception>
 #include <string>
 
-#include "text/text.h"
-
 namespace mondlst {
 
 enum class FailureCode : char {
@@ -46,9 +44,6 @@ class Failure : public std::exception {
 /// Raises a failure; does not return.
 [[noreturn]] void raiseFailure(FailureCode code, std::string detail = {},
                                FileTrouble trouble = FileTrouble::none);
-
-/// The failure message: the code letter and " error ".
-Text failureMessage(FailureCode code);
 
 /// The end-of-data handler slot: armed by a reading loop before each read.
 /// The reader consumes the arming when it signals the end of the data, and a

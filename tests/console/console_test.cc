@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/scripted_platform.h"
-#include "text/list_writer.h"
+#include "files/list_writer.h"
 
 namespace mondlst {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "platform/scripted_platform.h"
-#include "text/list_writer.h"
+#include "files/list_writer.h"
 #include "text/text_ops.h"
 
 namespace mondlst {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/scripted_platform.h"
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 #include "text/sjis_codec.h"
 
 namespace mondlst {

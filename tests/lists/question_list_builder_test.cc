@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "support/program_fixture.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 
 namespace mondlst {
 namespace {

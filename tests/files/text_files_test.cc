@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/scripted_platform.h"
-#include "text/file_names.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/file_names.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 
 namespace mondlst {
 namespace {

@@ -1,11 +1,11 @@
-#include "text/line_reader.h"
+#include "files/line_reader.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "text/file_names.h"
+#include "files/file_names.h"
 
 namespace mondlst {
 

@@ -1,4 +1,4 @@
-#include "text/file_names.h"
+#include "files/file_names.h"
 
 #include "terminal/path_names.h"
 #include "text/failure.h"

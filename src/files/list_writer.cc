@@ -1,9 +1,9 @@
-#include "text/list_writer.h"
+#include "files/list_writer.h"
 
 #include <cstring>
 
 #include "text/failure.h"
-#include "text/file_names.h"
+#include "files/file_names.h"
 
 namespace mondlst {
 
