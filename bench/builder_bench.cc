@@ -18,8 +18,8 @@
 #include "lists/question_rows.h"
 #include "platform/scripted_platform.h"
 #include "text/failure.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 #include "text/text.h"
 #include "text/text_ops.h"
 

@@ -16,8 +16,8 @@
 #include "lists/question_list_builder.h"
 #include "platform/scripted_platform.h"
 #include "text/sjis_codec.h"
-#include "text/line_reader.h"
-#include "text/list_writer.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 #include "text/text_ops.h"
 
 namespace {
