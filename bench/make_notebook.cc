@@ -131,11 +131,12 @@ int makeNotebooks(const std::string& dir, int files) {
     // From 100 to 520 bytes a question, and 20 to 400 questions.
     long long fewest = std::max(20LL, (bytes + 519) / 520);
     long long most = std::max(fewest, std::min(400LL, bytes / 100));
-    int questions = static_cast<int>(fewest + static_cast<long long>(random()) % (most - fewest + 1));
+    long long questions = fewest + static_cast<long long>(random()) % (most - fewest + 1);
     char name[32];
     std::snprintf(name, sizeof name, "N%03d", i + 1);
     std::string title = mondlst::sjis::fromUtf8("英単語ノート ") + name;
-    std::string data = notebook(words, random, title, bytes, numbersWithGaps(random, questions));
+    std::vector<int> numbers = numbersWithGaps(random, static_cast<int>(questions));
+    std::string data = notebook(words, random, title, bytes, numbers);
     if (!save(dir + "/" + name + ".DAT", data)) return 1;
   }
   return 0;
