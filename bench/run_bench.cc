@@ -2,8 +2,10 @@
 // time, the median processor time (user and system, children included) and
 // the peak resident memory.
 //   run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...
-// Each round runs every command once, starting one further along each
-// round, so that a change in the machine's load falls on all of them alike.
+// Each round runs every command once, in an order of its own (shuffled, the
+// same on every run), so that a change in the machine's load falls on all
+// of them alike, and so does what a command leaves behind for the next one
+// (a list still being written back slows the rename of the next).
 // Each command runs in DIR with its standard streams at /dev/null (a
 // command may name "<FILE" as its last word for stdin, and then "=STATUS"
 // for the exit status that it must give, 0 if not named). Prints one line
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,9 +104,13 @@ int main(int argc, char** argv) {
   }
   std::erase_if(commands, [](const Command& c) { return c.args.empty(); });
   if (rounds < 1 || commands.empty()) return 2;
+  std::vector<size_t> order(commands.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 random(20261223);
   for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < commands.size(); ++i) {
-      Command& command = commands[(i + static_cast<size_t>(round)) % commands.size()];
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t i : order) {
+      Command& command = commands[i];
       if (!runOnce(dir, command)) {
         std::fprintf(stderr, "run_bench: %s failed\n", command.name.c_str());
         return 1;
