@@ -61,8 +61,8 @@ class Platform {
   /// the script's next key counts as waiting only once the program has
   /// waited for a key (this call with `wait`, or buffered input), and the
   /// keys after it never do. So a script is never typed ahead, and
-  /// discarding the waiting keys cannot swallow it. The bytes of one key
-  /// stay waiting until all of them are taken.
+  /// discarding the waiting keys discards at most that one key. The bytes
+  /// of one key stay waiting until all of them are taken.
   virtual bool keyboardStatus(bool wait) = 0;
 
   /// Direct console input: returns at once with the next waiting key byte

@@ -77,7 +77,8 @@ void restoreSignalActions() {
 }
 
 bool inForegroundOn(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-// The terminal that the program takes over when the keys come from one.
+// In the foreground of the terminal that matters: standard input's when the
+// program took the terminal over, standard output's otherwise.
 bool inForeground() { return inForegroundOn(g_handleSuspend ? kInput : kOutput); }
 
 void wake() {

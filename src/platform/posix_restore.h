@@ -4,8 +4,8 @@
 // handlers of the signals that end the process, and on Ctrl+Z, after which
 // the terminal is set up again once the process is back in the
 // foreground), and the temporary files of created files not yet closed,
-// which are removed. While stopped by Ctrl+Z, the process still ends on the
-// signals that end it, so that `kill %1` ends a stopped job.
+// which are removed. A signal that ends the process still does so while
+// the process is stopped by Ctrl+Z, so that `kill %1` ends a stopped job.
 #pragma once
 
 #include <signal.h>
@@ -56,8 +56,8 @@ void drainWakes();
 void noteMidLine(bool midLine);
 
 /// Writes all `size` bytes; returns 0, or the error number of the write that
-/// failed (ENOSPC for one that stored nothing and named none). Safe in a
-/// signal handler.
+/// failed (ENOSPC for a write that stored nothing and reported no error).
+/// Safe in a signal handler.
 int writeAll(int fd, const char* data, size_t size);
 
 /// The temporary files that a handler removes: claimTempSlot records a

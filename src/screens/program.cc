@@ -19,7 +19,8 @@ void Program::run() {
   ScreenId next = ScreenId::StartMenu;
   auto recover = [&](const Failure& failure) {
     console.printOnConsole(failureMessage(failure.code()));
-    // The failure has left the loop that armed the handler.
+    // The failure has ended the reading loop that armed the end-of-data
+    // handler.
     endOfData.disarm();
     lastFailure = failure.code();
     lastFailureDetail = failure.detail();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 // Each cell stores its glyph's bytes inline, and a scroll only moves the
-// index of the top row: the screen is written a character at a time and scrolled a row
-// at a time far more often than it is painted.
+// index of the top row: the screen is written a character at a time and
+// scrolled a row at a time far more often than it is painted.
 
 namespace mondlst {
 

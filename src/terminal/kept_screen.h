@@ -29,7 +29,7 @@ class KeptScreen {
   void put(std::string_view glyph, int cells);
   void carriageReturn();
   void lineFeed();
-  /// The cursor one cell back, as BS moves it; never past the row's start.
+  /// Moves the cursor one cell back, as BS does, never past the row's start.
   void backspace();
   /// Blanks every cell and moves the cursor to the top left.
   void clear();

@@ -28,8 +28,8 @@ enum class FileTrouble {
 /// A raised failure: an exception that only the places named above catch.
 class Failure : public std::exception {
  public:
-  /// `detail` is Shift-JIS text for the line that the run's end shows on the
-  /// error stream (for instance the file and the system's reason), or empty.
+  /// `detail` is Shift-JIS text for the line written to the error stream when
+  /// the run ends (for instance the file and the system's reason), or empty.
   Failure(FailureCode code, std::string detail, FileTrouble trouble = FileTrouble::none)
       : code_(code), detail_(std::move(detail)), trouble_(trouble) {}
   FailureCode code() const noexcept { return code_; }

@@ -30,7 +30,7 @@ class Text {
   static Text constant(std::string_view bytes);
 
   /// A constant text of the Shift-JIS form of a UTF-8 literal, so that screen
-  /// texts stand readable in the source.
+  /// texts are readable in the source.
   static Text fromUtf8(std::string_view utf8);
 
   /// A made text of these bytes, cut to kLongestMadeText bytes. Raises "M"
@@ -66,7 +66,7 @@ class TextSpace {
   /// The bytes taken by the made texts that are still referred to.
   size_t used() const noexcept { return used_; }
 
-  /// Gives back the whole space at once. Values that still refer to a made
+  /// Frees the whole space at once. Values that still refer to a made
   /// text keep its bytes readable, but no longer count against the space.
   void releaseAll() noexcept;
 
