@@ -11,7 +11,8 @@ namespace mondlst {
 
 namespace {
 
-// Key bytes as one-byte constant texts, which take no room.
+// Key bytes as one-byte constant texts, which take nothing from the text
+// space.
 const Text& byteText(uint8_t b) {
   static const auto* texts = [] {
     auto* a = new std::array<Text, 256>;
@@ -24,8 +25,8 @@ const Text& byteText(uint8_t b) {
   return (*texts)[b];
 }
 
-// The key of each byte, from the table of the two keyboards: the PC-9800
-// cursor keys send one control byte, the IBM PC arrows send 0 and a letter
+// The key name of each byte, covering two keyboards: the PC-9800 cursor
+// keys send one control byte, and the IBM PC arrows send 0 and a letter
 // code, so "H", "P", "K" and "M" double as the arrows.
 const Text* nameOfByte(uint8_t b) {
   const KeyNames& k = keyNames();

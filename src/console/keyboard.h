@@ -17,7 +17,7 @@ class InputEnded : public std::exception {
   const char* what() const noexcept override { return "input ended"; }
 };
 
-/// The key names that readKeyName gives.
+/// The key names that readKeyName returns.
 struct KeyNames {
   Text enter, space, m, n, b, v, f, esc, y;
   Text digit[10];
@@ -30,19 +30,22 @@ class Keyboard {
   Keyboard(Platform& platform, Console& console)
       : platform_(platform), console_(console) {}
 
-  /// Returns as soon as a key is waiting; the key stays waiting. Throws
-  /// InputEnded when no key will come.
+  /// Returns as soon as a key is waiting; the key is not consumed. Throws
+  /// InputEnded when no key will ever come.
   void waitForKey();
-  /// The waiting key byte as a one-byte text, or the empty text when none is
-  /// waiting or the byte is 0 (consumed all the same).
+  /// Takes the waiting key byte and returns it as a one-byte text; returns
+  /// the empty text when none is waiting, or when the byte is 0 (which is
+  /// consumed all the same).
   Text pollKey();
-  /// Waits for a key that has a key name and returns the name.
+  /// Waits for a key that has a key name and returns the name; the keys
+  /// before it are consumed and ignored. Throws InputEnded as waitForKey.
   Text readKeyName();
-  /// Reads and discards waiting key bytes up to an empty poll.
+  /// Reads and discards waiting key bytes until pollKey() returns the empty
+  /// text: no key is waiting, or a 0 byte came.
   void drainKeys();
-  /// Prompts with "? ", reads a typed line and returns the text taken from
-  /// it: up to its first comma, or between quotes when it begins with one.
-  /// A failure of its own steps prints its message and prompts again.
+  /// Prompts with "? ", reads a typed line and returns the text parsed from
+  /// it (parseTypedLine). A failure raised in these steps prints its
+  /// message and prompts again. Throws InputEnded when the input ends.
   Text readLine();
 
  private:
@@ -50,8 +53,11 @@ class Keyboard {
   Console& console_;
 };
 
-/// The text that a typed line gives (the parse step of readLine). Raises
-/// "$" for an unclosed quote and "M" when the text space is full.
+/// The text of a typed line (readLine's parsing step): of the bytes before
+/// the first NUL, those up to the first comma or, when they begin with a
+/// quote, those between the quotes, where two quotes in a row stand for one;
+/// at most kLongestMadeText bytes. Raises "$" for an unclosed quote and "M"
+/// when the text space is full.
 Text parseTypedLine(std::string_view typed);
 
 }  // namespace mondlst

@@ -37,16 +37,16 @@ void LineReader::failRead() {
   raiseFailure(FailureCode::E, "cannot read " + name_ + ": " + readError_.text);
 }
 
-LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
+LineReader::Blocks LineReader::readBlocks(char* into, size_t capacity) {
   Blocks got;
   got.ended = ended_;
-  while (open_ && !got.ended && got.size < room) {
+  while (open_ && !got.ended && got.size < capacity) {
     char* bytes = into + got.size;
-    long held = platform_.peekFile(handle_, bytes, room - got.size, &readError_);
-    if (held < 0) [[unlikely]] failRead();
-    auto take = static_cast<size_t>(held);
+    long peeked = platform_.peekFile(handle_, bytes, capacity - got.size, &readError_);
+    if (peeked < 0) [[unlikely]] failRead();
+    auto take = static_cast<size_t>(peeked);
     size_t data = take;
-    // The block that holds a 0x00 byte is the last one read.
+    // The block that contains a 0x00 byte is the last one read.
     if (const void* zero = std::memchr(bytes, 0, take)) {
       data = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
       take = std::min(take, (data / kBlockSize + 1) * kBlockSize);
@@ -56,7 +56,7 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
     platform_.takeFile(handle_, take);
     got.size += data;
     // A short block is the file's last.
-    if (take % kBlockSize != 0 || held == 0) got.ended = true;
+    if (take % kBlockSize != 0 || peeked == 0) got.ended = true;
     ended_ = got.ended;
   }
   return got;
@@ -64,13 +64,13 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t room) {
 
 uint64_t LineReader::countRestFromZero() {
   uint64_t rest = takenFromZero_;
-  std::unique_ptr<char[]> room(new char[kBlockSize * 512]);
+  std::unique_ptr<char[]> buffer(new char[kBlockSize * 512]);
   while (open_) {
-    long held = platform_.peekFile(handle_, room.get(), kBlockSize * 512, &readError_);
-    if (held < 0) failRead();
-    if (held == 0) break;
-    platform_.takeFile(handle_, static_cast<size_t>(held));
-    rest += static_cast<uint64_t>(held);
+    long peeked = platform_.peekFile(handle_, buffer.get(), kBlockSize * 512, &readError_);
+    if (peeked < 0) failRead();
+    if (peeked == 0) break;
+    platform_.takeFile(handle_, static_cast<size_t>(peeked));
+    rest += static_cast<uint64_t>(peeked);
   }
   return rest;
 }
@@ -79,7 +79,8 @@ bool LineReader::nextLineView(std::string_view* line) {
   for (;;) {
     if (lines_ && lines_->take(line)) return true;
     if (ended_ || !open_) return endOfData();
-    // The next block, after the start of a line that the last one left.
+    // The next block, after the start of a line that the last block left
+    // unfinished.
     pieces_.next();
     char* block = pieces_.room();
     long got = platform_.readFile(handle_, block, kBlockSize, &readError_);

@@ -1,6 +1,6 @@
-// The files of the POSIX platform: found whatever the case of their names,
-// read and written in large blocks, and created under a temporary name
-// that replaces the file of their own name only when they are closed.
+// The POSIX platform's files: names matched regardless of case, reads and
+// writes in large blocks, and each created file made under a temporary name
+// that replaces the file of the target name only when it is closed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +32,7 @@ bool fail(FileError* err, int error) {
 }  // namespace
 
 bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
-  // What the screen says is on it before anything that may take a while.
+  // The screen shows what the program printed before anything that may block.
   flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, EILSEQ);
@@ -82,8 +82,8 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   }
   std::string dir;
   if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
-  // An existing file of the name in another case is the one replaced; a new
-  // one is spelled as given.
+  // An existing file whose name differs only in case is the one replaced; a
+  // new file is spelled as given.
   std::string found;
   std::string target;
   struct stat earlier {};
@@ -97,7 +97,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   } else {
     return fail(err, error);
   }
-  // An earlier create of the same file that was never closed is given up.
+  // An earlier creation of the same file that was never closed is discarded.
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second.created && it->second.target == target) {
       discardCreated(it->second);
@@ -113,11 +113,11 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   file.target = target;
   int fd = -1;
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
 #if defined(O_TMPFILE)
-    // Unnamed until it is complete, where the file system allows it, so
-    // that even a kill no handler sees leaves nothing behind; it is named
-    // through /proc at closing.
+    // Where the file system allows it, the file has no name until it is
+    // complete, so that even a SIGKILL, which no handler sees, leaves
+    // nothing behind; closeFile names it through /proc.
     static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
     if (kNamedThroughProc) {
       fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
@@ -126,18 +126,19 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
 #endif
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       file.tempName = tempNameBeside(target);
-      // 0644 as for any new file, less what the umask takes away.
+      // 0644 as for any new file, minus the umask.
       fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail(err, errno);
     if (replaces) {
-      // The list that replaces an earlier one keeps its mode and, where the
-      // process may give it, its group: a rename would otherwise give it the
-      // new file's.
+      // A file that replaces an existing one keeps that file's mode and,
+      // where the process may set it, its group; after the rename it would
+      // otherwise have the new file's.
       fchmod(fd, earlier.st_mode & 07777);
       if (fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-        // A group the process is not in stays the process's own.
+        // Ignored on purpose: a group the process is not in stays the
+        // process's own.
       }
     }
     if (!file.unnamed) {
@@ -156,8 +157,9 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
 }
 
 int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
-  // A temporary name beside the list, which the rename then moves over it;
-  // the handlers know the name from here on.
+  // Links the unnamed file under a temporary name beside the target, which
+  // the rename then moves over it, and records the name so that the signal
+  // handlers remove it.
   std::string self = "/proc/self/fd/" + std::to_string(handle);
   for (int attempt = 0; attempt < 100; ++attempt) {
     file.tempName = tempNameBeside(file.target);
@@ -173,16 +175,20 @@ int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
 }
 
 void PosixPlatform::discardCreated(OpenFile& file) {
-  SignalsHeld held;
+  SignalsBlocked blocked;
   if (file.slot >= 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);
   file.slot = -1;
 }
 
 long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
-  // The program's usual read, as a copy of known size, with nothing else to
-  // set up: it comes once for every 128 bytes of a file. Only a file opened
-  // for reading ever holds bytes in its block.
+  // The program's usual read, made once for every 128 bytes of a file, is a
+  // fixed-size copy from the buffer of the file read last, without a map
+  // look-up; everything else goes through readBlocks. The program moves
+  // files in small blocks, mostly one being read while another is written,
+  // so the last file read and the last file written are kept at hand. Only
+  // a file opened for reading ever has buffered bytes, so the fast path
+  // need not check how the file was opened.
   if (OpenFile* file = recentRead_.file; handle == recentRead_.handle && file != nullptr &&
                                          count == kFileBlock &&
                                          file->reading.giveHeld<kFileBlock>(buffer)) {
@@ -209,11 +215,11 @@ long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, Fi
 }
 
 long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
-  // A read is repeated until the count is met or the file ends, so that
-  // what is given is always whole blocks of the program's size, whatever a
-  // pipe gives at a time.
+  // The read is repeated until the count is reached or the file ends, so
+  // that the caller always gets whole blocks of the program's size, however
+  // little a pipe returns at a time.
   size_t got = 0;
-  // A read may wait (a pipe, a slow disk): the screen is shown first.
+  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     ssize_t n = read(handle, into + got, count - got);
@@ -231,8 +237,8 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileE
 long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
-  return found->reading.peek(into, count, [&](char* room, size_t most) {
-    return readWhole(handle, room, most, err);
+  return found->reading.peek(into, count, [&](char* buffer, size_t most) {
+    return readWhole(handle, buffer, most, err);
   });
 }
 
@@ -243,8 +249,8 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                               FileError* err) {
-  // As for reading: the program's usual write, while it fills the pending
-  // bytes, is a copy of known size.
+  // As in readFile: the program's usual one-block write is a fixed-size copy
+  // into the buffer of the file written last, while the buffer has space.
   if (OpenFile* file = recentWrite_.file;
       handle == recentWrite_.handle && file != nullptr && file->created &&
       count == kFileBlock && file->failure.kind == FileError::Kind::none &&
@@ -314,14 +320,14 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
     return false;
   }
   if (file.unnamed) {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     if (int failed = giveName(handle, file)) {
       close(handle);
       return fail(err, failed);
     }
   }
   if (close(handle) != 0) error = errno;
-  SignalsHeld held;
+  SignalsBlocked blocked;
   if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
   if (error != 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);

@@ -1,31 +1,34 @@
-// The platform over POSIX: the terminal, the keys and the files.
+// The POSIX platform: the terminal, the keys and the end of the program
+// (the files are in posix_files.cc).
 //
-// Only the system calls and their glue live here; what the bytes mean is
-// decided by the pure pieces (KeyDecoder, LineEditor, Display, path_names).
+// Only the system calls and the code around them live here; what the bytes
+// mean is decided by the pure parts in src/terminal (KeyDecoder,
+// LineEditor, Display, path_names).
 //
 // Escape sequences sent to the terminal, all of them on behalf of the
-// screens (Display passes them; nothing else is ever sent):
+// screens (Display passes them through; nothing else is ever sent):
 //   ESC [2J          clear the screen.
 //   ESC [H           cursor to row 1, column 1; sent after every ESC [2J,
-//                    since today's terminals leave the cursor where it was.
+//                    since current terminals leave the cursor where it was.
 //   ESC [ r ; c H    cursor to row r, column c (1-based); a column past 80
 //                    is sent as 80, so frames stay closed on wider terminals.
-// Besides those, the echo of typed lines erases cells with BS SP BS, and a
-// CR LF puts the cursor on a fresh line at the end if it was left mid-line.
-// The screen is painted again (ESC [2J, then ESC [ r ; c H before each row's
-// cells and for the cursor) after the program resumes from a stop and after
-// SIGWINCH; a window below 80x25 gets ESC [2J ESC [H and a two-line notice
-// instead, until it is large enough.
+// Besides those, the echo of typed lines erases cells with BS SP BS, and at
+// exit a CR LF moves the cursor to a new line if the output left it
+// mid-line.
+// The screen is repainted (ESC [2J, then ESC [ r ; c H before each row's
+// cells and for the cursor) after the program resumes from a Ctrl+Z stop
+// and after SIGWINCH; a window smaller than 80x25 gets ESC [2J ESC [H and a
+// two-line notice instead, until it is large enough.
 // The terminal's own modes (keypad, alternate screen) are left alone, so
-// there is nothing to reset on the way out but the termios settings.
+// only the termios settings need restoring at exit.
 //
 // Terminal settings while the program runs (stdin a terminal): no echo, no
 // canonical mode, Enter arrives as CR (ICRNL, INLCR, IGNCR cleared), no
 // XON/XOFF, no output processing (the program sends CR LF itself), ISIG
-// kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are undone on
-// every way out: terminate(), the destructor, the signals that end the
-// process, and Ctrl+Z, after which they are taken again once the program is
-// back in the foreground.
+// kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are restored
+// on every exit path (terminate(), the destructor, the signals that end the
+// process) and on Ctrl+Z, after which they are set again once the program
+// is back in the foreground.
 #include "platform/posix_platform.h"
 
 #include <langinfo.h>
@@ -49,8 +52,8 @@ namespace {
 bool g_platformLives = false;
 
 TerminalEncoding localeEncoding() {
-  // The locale is read once and put back, so that nothing else in the
-  // program runs under it.
+  // The user's locale is set only for this query and then restored, so that
+  // nothing else in the program runs under it.
   const char* current = setlocale(LC_CTYPE, nullptr);
   std::string before = current != nullptr ? current : "C";
   TerminalEncoding encoding = TerminalEncoding::utf8;
@@ -76,16 +79,16 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
     throw;
   }
   keys_.setScript(isatty(kInput) != 1);
-  // A program that leaves the terminal alone writes no screen there.
+  // A program that leaves the terminal alone draws no screen on it.
   screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
   readWindowSize();
-  // Too small from the start: the notice shows until the window is larger.
+  // A window too small from the start shows the notice until it grows.
   if (!display_.fits()) display_.show(output_);
 }
 
 void PosixPlatform::readWindowSize() {
   winsize size{};
-  // A size of 0 is a terminal that does not know its own.
+  // A terminal that does not know its size reports 0.
   if (!screenOnTerminal_ || ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
       size.ws_row == 0) {
     return;
@@ -102,7 +105,7 @@ void PosixPlatform::attendTerminal() {
 PosixPlatform::~PosixPlatform() {
   flushOutput();
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     leaveTerminal();
   }
   releaseFiles();
@@ -110,8 +113,7 @@ PosixPlatform::~PosixPlatform() {
 }
 
 void PosixPlatform::releaseFiles() {
-  // A created file that was never closed is given up; the threads of every
-  // file stop and are joined before its descriptor goes.
+  // A created file that was never closed is discarded.
   for (auto& [handle, file] : files_) {
     if (file.created) discardCreated(file);
     close(handle);
@@ -142,7 +144,7 @@ void PosixPlatform::flushOutput() {
 // --- Keys ------------------------------------------------------------------
 
 bool PosixPlatform::pumpKeys(bool wait) {
-  // Without `wait`, one look at the input and no more.
+  // Without `wait`, the input is polled once and no more.
   bool looked = false;
   for (;;) {
     flushOutput();
@@ -154,12 +156,13 @@ bool PosixPlatform::pumpKeys(bool wait) {
     } else if (decoder_.holding()) {
       timeoutMs = static_cast<int>(decoder_.timeLeft().count());
     }
-    // The terminal's events end a wait, so that it is shown again at once.
+    // A terminal event (resume, resize) wakes the poll, so that the screen
+    // is repainted at once.
     pollfd p[2] = {{kInput, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
     int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0 && p[1].revents != 0) drainWakes();
-    if (ready > 0 && p[0].revents == 0) continue;  // only woken
+    if (ready > 0 && p[0].revents == 0) continue;  // an event, but no input
     if (ready < 0) {
       endInput();
     } else if (ready == 0) {
@@ -189,8 +192,8 @@ void PosixPlatform::passTime() {
   if (!decoder_.holding()) return;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - timeMark_);
-  // The mark moves by whole milliseconds only, so no time is lost to
-  // rounding.
+  // The mark moves by the whole milliseconds counted, so that the fractions
+  // are not lost to rounding.
   timeMark_ += elapsed;
   decoder_.timeout(elapsed);
   collectKeys();
@@ -227,12 +230,13 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
   flushOutput();
   releaseFiles();  // a run that failed may leave its files open
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     leaveTerminal();
     unlinkTempFiles();
   }
   if (!diagnostic.empty()) {
-    // The diagnostic is shown as the console shows text, controls and all.
+    // The diagnostic is converted as console text is, so that a control byte
+    // in it shows as a mark and cannot act on the terminal.
     Display shown(encoding_);
     std::string line;
     shown.text(diagnostic, line);

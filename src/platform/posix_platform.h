@@ -1,5 +1,5 @@
-// The platform over POSIX, as its files share it: the console and keys in
-// posix_platform.cc, the files in posix_files.cc.
+// The POSIX platform's class, shared by its implementation files: the
+// console and keys in posix_platform.cc, the files in posix_files.cc.
 #pragma once
 
 #include <chrono>
@@ -22,11 +22,10 @@
 
 namespace mondlst::posix {
 
-// Output is written when this much is held, before every wait for keys and
-// before every open, creation and read of a file, which may block too.
+// Console output is buffered and written out when this much has collected,
+// before every wait for keys, and before every open, creation and read of a
+// file, since those may block too.
 constexpr size_t kOutputFlushSize = 64 * 1024;
-// The program's reads and writes are of kFileBlock bytes, and go the
-// shortest way.
 
 class PosixPlatform : public Platform {
  public:
@@ -59,12 +58,12 @@ class PosixPlatform : public Platform {
   struct OpenFile {
     bool created = false;
     ReadBlocks reading;
-    // Created: where it goes on closing, and where it is until then.
+    // A created file: its name once closed, and its temporary name until then.
     std::string target;
     std::string tempName;
     int slot = -1;
-    bool unnamed = false;  // no name in the tree until it is closed
-    FileError failure;  // a write failed: the file is discarded
+    bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
+    FileError failure;  // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
@@ -101,9 +100,8 @@ class PosixPlatform : public Platform {
   bool inputEnded_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
-  // The files of the last read and of the last write: the program moves a
-  // file in small blocks, mostly one being read while one is written, so
-  // the look-up is mostly one of these.
+  // The files of the last read and of the last write, found without the
+  // map (see readFile in posix_files.cc).
   struct Recent {
     FileHandle handle = -1;
     OpenFile* file = nullptr;

@@ -1,4 +1,5 @@
-// The restoring of what the program changes, on every way out.
+// Restoring what the program changes, on every exit path, signal handlers
+// included.
 #include "platform/posix_restore.h"
 
 #include <fcntl.h>
@@ -18,8 +19,9 @@ namespace mondlst::posix {
 
 namespace {
 
-// What the signal handlers see. Plain static storage, written before it is
-// published, so that a handler needs no lock and no allocation.
+// The state that the signal handlers read. It lies in plain static storage
+// and is written before it is made visible (g_stepCount, a slot's pointer),
+// so that a handler needs no lock and no allocation.
 
 // The undo steps, in the order in which the settings were changed.
 enum Step : sig_atomic_t { kSignalActions = 1, kTerminalMode = 2 };
@@ -31,12 +33,12 @@ termios g_savedTerminal;  // as the terminal was before anything changed
 termios g_rawTerminal;
 
 volatile sig_atomic_t g_outputIsTerminal = 0;
-// The screen on that terminal is the program's (it shows its screens there).
+// The program draws its screens on that terminal.
 volatile sig_atomic_t g_screenIsOurs = 0;
 // The cursor was left mid-line by the output written so far.
 volatile sig_atomic_t g_midLine = 0;
 
-// The signals that end the process by default, and the ones of a fault.
+// The signals whose default action ends the process, faults included.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
                                   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV,
                                   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
@@ -47,8 +49,8 @@ volatile sig_atomic_t g_handleSuspend = 0;
 // Whether the terminal is in the program's mode now.
 volatile sig_atomic_t g_terminalRaw = 0;
 
-// What happened to the terminal since the program last looked, and the
-// pipe that wakes a wait for keys when it does.
+// Terminal events not yet taken, and the pipe that wakes the wait for keys
+// when one arrives.
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wakeRead = -1;
@@ -75,17 +77,19 @@ void restoreSignalActions() {
 }
 
 bool inForegroundOn(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-// The terminal that the program takes over when the keys come from one.
+// In the foreground of the terminal that matters: standard input's when the
+// program took the terminal over, standard output's otherwise.
 bool inForeground() { return inForegroundOn(g_handleSuspend ? kInput : kOutput); }
 
 void wake() {
   if (g_wakeWrite < 0) return;
   char byte = 0;
-  // A full pipe has woken the wait already.
+  // A full pipe means that the wait has been woken already.
   (void)!write(g_wakeWrite, &byte, 1);
 }
 
-// Undoes every recorded change, the latest first. Safe in a signal handler.
+// Restores every recorded change, the latest first. Safe in a signal
+// handler.
 void undoSteps() {
   while (g_stepCount > 0) {
     sig_atomic_t i = g_stepCount - 1;
@@ -94,7 +98,7 @@ void undoSteps() {
     switch (step) {
       case kTerminalMode:
         // TCSAFLUSH drops the keys typed at the last screen, which would
-        // otherwise land in the shell. From the background the terminal
+        // otherwise reach the shell. From the background the terminal
         // cannot be changed (the attempt would stop the process).
         if (inForeground()) tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
         g_terminalRaw = 0;
@@ -111,10 +115,11 @@ void enterRawMode();
 
 sigset_t handledSignals();
 
-// Stops with the terminal as the shell had it. The terminal is not taken
-// again here: the process may go on in the background (bash sends SIGCONT
-// after the signal of `kill %1`), where changing it would stop the process
-// again; the program takes it once it is back in the foreground.
+// Ctrl+Z: stops the process with the terminal as the shell had it. The
+// program's settings are not set again here on resumption: the process may
+// continue in the background (bash sends SIGCONT after the signal of
+// `kill %1`), where changing them would stop it again; takeTerminalEvents
+// sets them once the process is back in the foreground.
 void suspend() {
   if (g_terminalRaw && inForeground() && g_stepCount > 0 &&
       g_steps[g_stepCount - 1] == kTerminalMode) {
@@ -127,9 +132,9 @@ void suspend() {
   struct sigaction mine;
   sigaction(SIGTSTP, &stop, &mine);
   raise(SIGTSTP);
-  // The stop comes as soon as SIGTSTP is let through. The signals that end
-  // the process are let through with it, so that one sent while stopped
-  // ends the process as soon as it continues.
+  // The process stops as soon as SIGTSTP is unblocked. The signals that end
+  // the process are unblocked with it, so that one sent while the process
+  // was stopped ends it as soon as it continues.
   sigset_t open = handledSignals();
   sigset_t before;
   pthread_sigmask(SIG_UNBLOCK, &open, &before);
@@ -155,9 +160,10 @@ void handleSignal(int sig, siginfo_t* info, void*) {
   }
   leaveTerminal();
   unlinkTempFiles();
-  // The previous action (the default one) is back. A fault of the program
-  // itself recurs on return and meets it there, with its own siginfo;
-  // anything else is raised again, to arrive once the handler returns.
+  // leaveTerminal has restored the previous (default) action. A fault of
+  // the program itself happens again when the handler returns and then gets
+  // that action, with its own siginfo; any other signal is raised again and
+  // arrives once the handler returns.
   bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) &&
                info != nullptr && info->si_code > 0;
   if (!fault) raise(sig);
@@ -191,14 +197,15 @@ void installSignalActions() {
   pushStep(kSignalActions);
   for (int sig : kEndingSignals) installOne(sig);
   if (g_handleSuspend) installOne(SIGTSTP);
-  // A terminal that the output goes to is shown again after a stop and
-  // after a change of the window's size.
+  // Screens drawn on a terminal are repainted after a stop and after a
+  // resize.
   if (g_screenIsOurs) {
     installOne(SIGCONT);
     installOne(SIGWINCH);
   }
-  // A write past the file size limit fails with EFBIG, as a full disk fails,
-  // instead of ending the process (and the lists still to be made).
+  // A write past the file size limit fails with EFBIG, like a write to a
+  // full disk, instead of ending the process (and the lists still to be
+  // made).
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   if (sigaction(SIGXFSZ, &ignore, &g_previousActions[SIGXFSZ]) == 0) g_installed[SIGXFSZ] = 1;
@@ -220,9 +227,6 @@ void openWakePipe() {
 
 }  // namespace
 
-// Writes all `size` bytes; returns 0, or the error number of the write that
-// failed (ENOSPC for one that stored nothing and named none). Safe in a
-// signal handler.
 int writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
@@ -263,13 +267,14 @@ TerminalEvents takeTerminalEvents() {
     g_resized = 0;
     events.resized = true;
   }
-  // Back in the foreground after a stop: the terminal is taken again. In
-  // the background the resumption waits, since the terminal is not ours.
+  // Back in the foreground after a stop: the program's terminal mode is set
+  // again. In the background the resumption stays pending, since changing
+  // the terminal from there would stop the process.
   if (g_resumed && inForeground()) {
     g_resumed = 0;
     events.resumed = true;
     if (g_handleSuspend && !g_terminalRaw) {
-      SignalsHeld held;
+      SignalsBlocked blocked;
       enterRawMode();
     }
   }
@@ -282,12 +287,12 @@ void unlinkTempFiles() {
   }
 }
 
-SignalsHeld::SignalsHeld() {
+SignalsBlocked::SignalsBlocked() {
   sigset_t set = handledSignals();
   pthread_sigmask(SIG_BLOCK, &set, &before_);
 }
 
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 int claimTempSlot(const std::string& name) {
   for (size_t i = 0; i < kMostUnclosed; ++i) {
@@ -323,7 +328,7 @@ bool takeOver(bool terminal) {
   g_screenIsOurs = terminal && g_outputIsTerminal;
   if (g_screenIsOurs) openWakePipe();
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     installSignalActions();
     if (taken) enterRawMode();
   }

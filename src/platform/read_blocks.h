@@ -1,9 +1,10 @@
-// What a file being read holds between the system's reads and the
-// program's: the bytes read and not yet given out, and the last bulk read,
-// whose bytes may be in that block or in the reader's own room. The same on
-// every system; only the read itself differs, and is passed in as
-// `readWhole(into, count)`: it reads until `count` bytes or the end of the
-// file and returns their count, or -1 with the failure recorded.
+// The read buffer of a file opened for reading, shared by the POSIX and
+// Windows platforms: the bytes read from the system and not yet returned to
+// the program (the "held" bytes), and the state of the last bulk read
+// (peek), whose bytes are either in this buffer or in the caller's. Only the
+// system read differs between platforms; it is passed in as
+// `readWhole(into, count)`, which reads until `count` bytes or the end of
+// the file and returns their count, or records the failure and returns -1.
 #pragma once
 
 #include <algorithm>
@@ -15,11 +16,12 @@ namespace mondlst {
 
 class ReadBlocks {
  public:
-  /// The system is asked for this much at a time.
+  /// How much the system is asked for at a time.
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  /// The program's usual read, a copy of known size with nothing to set
-  /// up, when the block holds that much: false when it does not.
+  /// Copies the next kCount held bytes into `into` and returns true, or
+  /// returns false, copying nothing, when fewer are held; the caller then
+  /// uses read(). For the platform's usual read of one block.
   template <size_t kCount>
   bool giveHeld(char* into) {
     if (end_ - start_ < kCount) return false;
@@ -28,8 +30,10 @@ class ReadBlocks {
     return true;
   }
 
-  /// The whole count, unless the file ends first: the caller takes a short
-  /// read for the end of the file.
+  /// Copies `count` bytes into `into`, refilling the buffer from the system
+  /// as needed, and returns their count: fewer only when the file ends
+  /// first, which the caller takes as the end of the file. Returns -1 when a
+  /// system read fails.
   template <class ReadWhole>
   long read(char* into, size_t count, ReadWhole&& readWhole) {
     size_t given = 0;
@@ -50,8 +54,10 @@ class ReadBlocks {
     return static_cast<long>(given);
   }
 
-  /// A bulk read: what is held first, else a read straight into the
-  /// reader's room, with no copy of the program's own.
+  /// Bulk read: copies the held bytes, at most `count`, when there are any;
+  /// otherwise reads from the system straight into `into`, so that the bytes
+  /// are not copied through the buffer. Returns the count, or -1 as
+  /// readWhole does. Nothing counts as read until take().
   template <class ReadWhole>
   long peek(char* into, size_t count, ReadWhole&& readWhole) {
     peekedInto_ = into;
@@ -66,8 +72,8 @@ class ReadBlocks {
     return n;
   }
 
-  /// The first `count` bytes of the last peek are given out; the rest are
-  /// kept, to be given again.
+  /// Marks the first `count` bytes of the last peek as read; the rest are
+  /// kept in the buffer, to be returned again.
   void take(size_t count) {
     count = std::min(count, peeked_);
     if (peekedHeld_) {

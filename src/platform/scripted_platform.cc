@@ -80,8 +80,8 @@ long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
 long ScriptedPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   Open& f = open_.at(handle);
   const std::string& data = files.at(f.name);
-  // The blocks before the first whose read fails, as reads one by one would
-  // give them.
+  // Only the blocks before the first one whose read fails, as reading them
+  // one at a time would return.
   size_t most = std::min(count, std::max(peekBytes / kFileBlock, size_t{1}) * kFileBlock);
   if (failReadAtByte) {
     size_t blocks = *failReadAtByte >= f.position + kFileBlock

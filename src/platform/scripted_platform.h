@@ -26,17 +26,19 @@ class ScriptedPlatform : public Platform {
   /// Keys typed later: each entry arrives when the program waits for a key
   /// and none is waiting, as if the user typed it at that prompt.
   std::deque<std::string> laterKeys;
-  /// The bytes still waiting.
+  /// The queued key bytes not yet read.
   const std::string& pendingKeys() const { return keys_; }
 
   /// Every byte that reached the console, fast and direct output in order,
   /// the echo of typed lines included.
   std::string screen;
 
-  /// Files by their name with ASCII letters in upper case (names are found
-  /// whatever their case, as on the real platform), as stored on close.
+  /// The files by their name with ASCII letters in upper case (names are
+  /// matched regardless of case, as on the real platforms), with their
+  /// contents as of their last close.
   std::map<std::string, std::string> files;
-  /// Files created and not (yet) closed, with what they hold, by the same key.
+  /// Files created and not (yet) closed, with what was written to them, by
+  /// the same key.
   std::map<std::string, std::string> unclosed;
   /// Each name passed to createFile, as passed.
   std::vector<std::string> createdNames;
@@ -51,12 +53,12 @@ class ScriptedPlatform : public Platform {
   std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails
   bool failCloseOfCreated = false;
 
-  /// The most that one peekFile gives, in whole blocks.
+  /// The most bytes that one peekFile returns, in whole blocks (at least one).
   size_t peekBytes = 4096;
 
-  /// The size of each read asked for and of each write made, in order, a
-  /// block at a time: the bytes that takeFile counts as read, and a write of
-  /// several blocks, are recorded as the reads and writes of a block each.
+  /// The size of each read asked for and of each write made, in order, one
+  /// block at a time: the bytes that takeFile marks as read, and a write of
+  /// several blocks, are recorded as one read or write per block.
   std::vector<size_t> readSizes;
   std::vector<size_t> writeSizes;
 
@@ -82,7 +84,7 @@ class ScriptedPlatform : public Platform {
     std::string name;
     bool created;
     size_t position = 0;
-    std::string given;  // the name as created
+    std::string given;  // the name as passed to createFile
   };
   std::string keys_;
   std::map<FileHandle, Open> open_;

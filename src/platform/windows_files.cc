@@ -1,8 +1,9 @@
-// The files of the Windows platform: opened by their UTF-16 names, read
-// and written in large blocks, and created under a temporary name beside
-// them that replaces the file of their own name only when they are closed
-// (MoveFileExW with MOVEFILE_REPLACE_EXISTING), so that a list is never
-// seen half-written and an earlier one stays whole when the new one fails.
+// The Windows platform's files: opened by their UTF-16 names, read and
+// written in large blocks, and each created file made under a temporary
+// name beside the target that replaces the file of the target name only
+// when it is closed (MoveFileExW with MOVEFILE_REPLACE_EXISTING), so that a
+// list is never seen half-written and an existing one stays whole when the
+// new one fails.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -17,13 +18,13 @@ namespace mondlst::windows {
 
 namespace {
 
-// The platform's own words where it decides itself, in the POSIX words
-// for the same case: Windows has none for them.
+// The platform's own messages for the cases it decides itself, worded as
+// POSIX words them, since Windows has no message for them.
 constexpr const char* kIsADirectory = "Is a directory";
 constexpr const char* kNotADirectory = "Not a directory";
 
-// The system's words for an error, in Shift-JIS like every text of the
-// program, without the full stop and the line end that they come with.
+// The system's message for an error, in Shift-JIS like every text of the
+// program, without the full stop and the line end that it comes with.
 std::string wordsOf(DWORD error) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -83,13 +84,14 @@ WindowsPlatform::OpenFile* WindowsPlatform::fileOf(FileHandle handle) {
 }
 
 bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
-  // What the screen says is on it before anything that may take a while.
+  // The screen shows what the program printed before anything that may block.
   flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
   if (!path) return fail(err, ERROR_NO_UNICODE_TRANSLATION);
   if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
   std::wstring systemPath = systemName(*path, path->components.size());
-  // Backup semantics let a directory open too, so that it is told apart.
+  // Backup semantics let a directory be opened too, so that it can be
+  // reported as a directory.
   HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
@@ -144,14 +146,14 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return fail(err, FileError::Kind::notFound, kNotADirectory);
   }
-  // An existing file of the name in another case is the one replaced, and
-  // keeps its spelling; a new one is spelled as given.
+  // An existing file whose name differs only in case is the one replaced,
+  // and keeps its spelling; a new file is spelled as given.
   std::wstring target = joinName(dir, wide(parts.back()));
   if (std::optional<Entry> earlier = entryOf(target)) {
     if (earlier->directory) return fail(err, FileError::Kind::other, kIsADirectory);
     target = joinName(dir, earlier->spelling);
   }
-  // An earlier create of the same file that was never closed is given up.
+  // An earlier creation of the same file that was never closed is discarded.
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second.created && it->second.target == target) {
       discardCreated(it->second);
@@ -164,14 +166,14 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   OpenFile file;
   file.created = true;
   file.target = target;
-  TempFilesHeld held;
+  TempFilesLock lock;
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && file.system == INVALID_HANDLE_VALUE &&
                         error == ERROR_FILE_EXISTS;
        ++attempt) {
     file.tempName = tempNameBeside(target);
-    // Shared for deleting only, so that the control handler can remove it
-    // while it is open: it goes when the process closes it on its way out.
+    // Shared for deletion only, so that the control handler can delete it
+    // while it is open; it disappears when the exiting process closes it.
     file.system = CreateFileW(file.tempName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.system == INVALID_HANDLE_VALUE) error = GetLastError();
@@ -183,7 +185,7 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
 }
 
 void WindowsPlatform::discardCreated(OpenFile& file) {
-  TempFilesHeld held;
+  TempFilesLock lock;
   if (file.system != INVALID_HANDLE_VALUE) CloseHandle(file.system);
   file.system = INVALID_HANDLE_VALUE;
   if (file.slot >= 0) {
@@ -220,10 +222,11 @@ WindowsPlatform::OpenFile* WindowsPlatform::openForReading(FileHandle handle, Fi
 }
 
 long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileError* err) {
-  // Reads until the count is met or the file ends, so that what is given
-  // is whole blocks of the program's size, whatever a pipe gives at a time.
+  // The read is repeated until the count is reached or the file ends, so
+  // that the caller always gets whole blocks of the program's size, however
+  // little a pipe returns at a time.
   size_t got = 0;
-  // A read may wait (a pipe, a slow disk): the screen is shown first.
+  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     DWORD n = 0;
@@ -253,8 +256,8 @@ long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, File
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
-  return file.reading.peek(into, count, [&](char* room, size_t most) {
-    return readSome(file, room, most, err);
+  return file.reading.peek(into, count, [&](char* buffer, size_t most) {
+    return readSome(file, buffer, most, err);
   });
 }
 
@@ -326,7 +329,7 @@ bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
     *err = file.failure;
     return false;
   }
-  TempFilesHeld held;
+  TempFilesLock lock;
   DWORD error = 0;
   if (!CloseHandle(file.system)) error = GetLastError();
   file.system = INVALID_HANDLE_VALUE;

@@ -46,8 +46,8 @@ std::wstring joinName(const std::wstring& dir, const std::wstring& name) {
 }
 
 std::optional<Entry> entryOf(const std::wstring& name) {
-  // A search takes these as wildcards, which would find another file; no
-  // file of the system can be named with them.
+  // FindFirstFileW takes these as wildcards and could find another file; no
+  // Windows file name can contain them.
   if (name.find_first_of(L"*?") != std::wstring::npos) return std::nullopt;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(name.c_str(), &found);

@@ -1,6 +1,7 @@
-// The program's names as Windows takes them: UTF-16 through the program's
-// own Shift-JIS table, a drive prefix kept, "\" between the components.
-// The file system finds names whatever their case by itself.
+// The program's file names in the form Windows takes: UTF-16 (from the
+// UTF-8 components that paths::splitName makes with the program's own
+// Shift-JIS table), the drive prefix kept, "\" between the components.
+// Windows itself matches names regardless of case.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +17,13 @@ namespace mondlst::windows {
 std::wstring wide(std::string_view utf8);
 std::string utf8Of(std::wstring_view wide);
 
-/// The first `count` components of `path` as one name for the system: the
-/// drive prefix and the root as given, "." for none at all.
+/// The first `count` components of `path` as one name for the system, with
+/// the drive prefix and the root as given; "." when that leaves nothing.
 std::wstring systemName(const paths::PathName& path, size_t count);
 
-/// The name that `name` has in its directory, as the directory spells it,
-/// when it exists; and whether it is a directory.
+/// For an existing file or directory `name`: its name as its directory
+/// spells it, and whether it is a directory. Nothing when it does not
+/// exist.
 struct Entry {
   std::wstring spelling;
   bool directory = false;

@@ -1,25 +1,26 @@
-// The platform over Windows: the console, the keys and the program's end.
+// The Windows platform: the console, the keys and the end of the program
+// (the files are in windows_files.cc).
 //
-// Only the system calls and their glue live here; what the bytes mean is
-// decided by the pure pieces (ConsoleKeyMapper, KeyDecoder, LineEditor,
-// Display, screenCommandsOf).
+// Only the system calls and the code around them live here; what the bytes
+// mean is decided by the pure parts in src/terminal (ConsoleKeyMapper,
+// KeyDecoder, LineEditor, Display, screenCommandsOf).
 //
-// The console is driven by calls, not escape sequences: Display's UTF-8
+// The console is driven by API calls, not escape sequences: Display's UTF-8
 // goes out as UTF-16 through WriteConsoleW, and its three sequences are
-// carried out on the visible window (srWindow) of a console that may have
+// performed on the visible window (srWindow) of a console that may have
 // scrollback:
-//   ESC [2J          the window's cells filled with blanks of the
-//                    console's colours.
-//   ESC [H           the cursor to the window's top left.
-//   ESC [ r ; c H    the cursor to row r, column c of the window (1-based).
-// CR, LF and BS move the cursor as the console's processed output has it.
-// Where standard output is no console, Display's bytes go out as they are,
-// as on POSIX.
+//   ESC [2J          fill the window's cells with blanks in the console's
+//                    current colours.
+//   ESC [H           cursor to the window's top left.
+//   ESC [ r ; c H    cursor to row r, column c of the window (1-based).
+// CR, LF and BS move the cursor as the console's processed output mode
+// does. When standard output is not a console, Display's bytes go out
+// unchanged, as on POSIX.
 //
-// Keys: console key records, mapped by ConsoleKeyMapper to the bytes the
-// POSIX platform delivers; from a pipe or a file, bytes through the
-// terminal's KeyDecoder. Ctrl+C stays the system's (ENABLE_PROCESSED_INPUT)
-// and reaches the control handler of windows_restore.cc.
+// Keys: console key records, mapped by ConsoleKeyMapper to the same bytes
+// that the POSIX platform delivers; from a pipe or a file, bytes decoded by
+// KeyDecoder. Ctrl+C is left to the system (ENABLE_PROCESSED_INPUT) and
+// reaches the control handler in windows_restore.cc.
 #include "platform/windows_platform.h"
 
 #include <fcntl.h>
@@ -59,8 +60,9 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
       random_(std::random_device()()) {
   if (g_platformLives) throw std::logic_error("a Windows platform exists already");
   g_platformLives = true;
-  // What the programs print through the C library goes out byte for byte:
-  // names end in LF or NUL, as a script reads them.
+  // What the programs print through the C library goes out unchanged, with
+  // no LF to CR LF translation: names end in LF or NUL, as the script that
+  // reads them expects.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   try {
@@ -123,7 +125,8 @@ void WindowsPlatform::carryOut(std::string_view output) {
       }
       continue;
     }
-    // A place past the window's edge is its last cell, as a terminal has it.
+    // A position past the window's edge is clamped to its last cell, as a
+    // terminal does.
     auto row = static_cast<SHORT>(std::min<int>(window.Top + command.row, window.Bottom));
     auto column = static_cast<SHORT>(std::min<int>(window.Left + command.column, window.Right));
     SetConsoleCursorPosition(output_, COORD{column, row});
@@ -134,7 +137,7 @@ void WindowsPlatform::carryOut(std::string_view output) {
 
 bool WindowsPlatform::pumpKeys(bool wait) {
   flushOutput();
-  // Without `wait`, one look at the input and no more.
+  // Without `wait`, the input is polled once and no more.
   for (bool first = true;; first = false) {
     if (keys_.holdsKeys()) return keys_.ready(wait);
     if (inputEnded_ || (!wait && !first)) return false;
@@ -168,7 +171,9 @@ bool WindowsPlatform::waitForInput(DWORD timeoutMs) {
     return !inputEnded_;
   }
   if (waiting > 0 || timeoutMs == INFINITE) return true;
-  // A pipe has nothing to wait on but time, which only a held Esc needs.
+  // A pipe offers nothing to wait on, so a timed wait sleeps briefly and
+  // polls again; only a lone Esc waiting for the rest of a sequence needs
+  // one.
   if (timeoutMs > 0) Sleep(std::min<DWORD>(timeoutMs, 5));
   return false;
 }
@@ -237,11 +242,12 @@ void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
   releaseFiles();  // a run that failed may leave its files open
   leaveConsole();
   {
-    TempFilesHeld held;
+    TempFilesLock lock;
     removeTempFiles();
   }
   if (!diagnostic.empty()) {
-    // The diagnostic is shown as the console shows text, controls and all.
+    // The diagnostic is converted as console text is, so that a control byte
+    // in it shows as a mark and cannot act on the console.
     Display shown(TerminalEncoding::utf8);
     std::string line;
     shown.text(diagnostic, line);

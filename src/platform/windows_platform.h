@@ -1,5 +1,5 @@
-// The platform over Windows, as its files share it: the console and keys in
-// windows_platform.cc, the files in windows_files.cc.
+// The Windows platform's class, shared by its implementation files: the
+// console and keys in windows_platform.cc, the files in windows_files.cc.
 #pragma once
 
 #include <windows.h>
@@ -23,11 +23,11 @@
 
 namespace mondlst::windows {
 
-// As on POSIX: output is written when this much is held and before every
-// wait for keys.
+// As on POSIX: console output is buffered and written out when this much
+// has collected, and before every wait for keys.
 constexpr size_t kOutputFlushSize = 64 * 1024;
 
-/// A system error as the program tells it apart, in the system's words.
+/// A system error code as a FileError: its kind, and the system's message.
 FileError errorOf(DWORD error);
 
 class WindowsPlatform : public Platform {
@@ -59,11 +59,11 @@ class WindowsPlatform : public Platform {
     HANDLE system = INVALID_HANDLE_VALUE;
     bool created = false;
     ReadBlocks reading;
-    // Created: where it goes on closing, and where it is until then.
+    // A created file: its name once closed, and its temporary name until then.
     std::wstring target;
     std::wstring tempName;
     int slot = -1;
-    FileError failure;  // a write failed: the file is discarded
+    FileError failure;  // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
@@ -89,8 +89,8 @@ class WindowsPlatform : public Platform {
   FileHandle keep(OpenFile file);
 
   HANDLE input_, output_, errors_;
-  bool consoleInput_ = false;   // keys come as console records
-  bool consoleOutput_ = false;  // the screen is driven by console calls
+  bool consoleInput_ = false;   // keys come as console input records
+  bool consoleOutput_ = false;  // the screen is drawn by console API calls
   bool taken_ = false;
   Display display_{TerminalEncoding::utf8};
   std::string pendingOutput_;
@@ -102,7 +102,8 @@ class WindowsPlatform : public Platform {
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   FileHandle nextHandle_ = 3;
-  // The file of the last call: the program moves a file in small blocks.
+  // The file of the last call, found without the map: the program reads and
+  // writes a file in many small blocks.
   FileHandle recentHandle_ = -1;
   OpenFile* recentFile_ = nullptr;
   std::minstd_rand random_;

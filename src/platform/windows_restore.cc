@@ -1,4 +1,5 @@
-// The restoring of what the program changes, on every way out.
+// Restoring what the program changes, on every exit path, the console
+// control handler included.
 #include "platform/windows_restore.h"
 
 #include <map>
@@ -9,7 +10,7 @@ namespace mondlst::windows {
 
 namespace {
 
-// Under g_lock: what the handler gives back and removes.
+// Guarded by g_lock: what the handler restores and deletes.
 SRWLOCK g_lock = SRWLOCK_INIT;
 bool g_consoleTaken = false;
 DWORD g_savedInputMode = 0, g_savedOutputMode = 0;
@@ -45,12 +46,13 @@ void removeTempFilesLocked() {
   for (const auto& [slot, name] : g_tempNames) DeleteFileW(name.c_str());
 }
 
-// Ctrl+C and Ctrl+Break, the closing of the window, the end of the session:
-// each ends the process with the status of the system's own handler, with
-// the console and the file tree given back first. The main thread may be
-// anywhere; the lock waits for a file that is changing hands. The process
-// is ended at once, not by ExitProcess, whose cleanup could wait for a
-// lock that the main thread held when it stopped.
+// Ctrl+C and Ctrl+Break, closing the window, the end of the session: each
+// ends the process with the exit status of the system's own handler, after
+// the console is restored and the temporary files are deleted. The main
+// thread may be anywhere; the lock waits while it creates, renames or
+// deletes a temporary file. The process is ended at once by
+// TerminateProcess, not by ExitProcess, whose cleanup could wait for a lock
+// that the main thread owned when the handler interrupted it.
 BOOL WINAPI onControl(DWORD) {
   AcquireSRWLockExclusive(&g_lock);
   leaveConsoleLocked();
@@ -91,13 +93,13 @@ DWORD writeText(HANDLE handle, std::string_view utf8) {
 }
 
 bool takeOver(bool console) {
-  Locked held;
+  Locked lock;
   DWORD mode;
   g_outputIsConsole = GetConsoleMode(output(), &mode) != 0;
   g_midLine = false;
   if (!g_handlerInstalled) {
     // Installed once for the process: a second platform would otherwise
-    // put a second one in, which the system calls first.
+    // install a second handler, which the system would call first.
     g_handlerInstalled = SetConsoleCtrlHandler(onControl, TRUE) != 0;
   }
   DWORD inputMode = 0, outputMode = 0;
@@ -106,8 +108,8 @@ bool takeOver(bool console) {
   if (!GetConsoleMode(output(), &outputMode)) outputMode = 0;
   g_savedInputMode = inputMode;
   g_savedOutputMode = outputMode;
-  // Keys one at a time and unechoed; Ctrl+C stays the system's, as ISIG
-  // keeps it a signal on POSIX.
+  // Keys one at a time and without echo; Ctrl+C is still handled by the
+  // system, as ISIG keeps it a signal on POSIX.
   DWORD raw = (inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
                                                ENABLE_VIRTUAL_TERMINAL_INPUT)) |
@@ -127,12 +129,12 @@ bool takeOver(bool console) {
 }
 
 void leaveConsole() {
-  Locked held;
+  Locked lock;
   leaveConsoleLocked();
 }
 
 void noteMidLine(bool midLine) {
-  Locked held;
+  Locked lock;
   g_midLine = midLine;
 }
 
@@ -148,7 +150,7 @@ void releaseTempName(int slot) {
 
 void removeTempFiles() { removeTempFilesLocked(); }
 
-TempFilesHeld::TempFilesHeld() { AcquireSRWLockExclusive(&g_lock); }
-TempFilesHeld::~TempFilesHeld() { ReleaseSRWLockExclusive(&g_lock); }
+TempFilesLock::TempFilesLock() { AcquireSRWLockExclusive(&g_lock); }
+TempFilesLock::~TempFilesLock() { ReleaseSRWLockExclusive(&g_lock); }
 
 }  // namespace mondlst::windows

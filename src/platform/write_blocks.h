@@ -1,8 +1,8 @@
-// What the program has written to a created file and the system has not
-// yet been given: the program writes small blocks, the system gets large
-// ones. The same on every system; only the write itself differs, and is
-// passed in as `writeBlock(data, size)`, which writes all of it or returns
-// false with the failure recorded.
+// The write buffer of a created file, shared by the POSIX and Windows
+// platforms: the program writes small blocks, and the system is given large
+// ones. Only the system write differs between platforms; it is passed in as
+// `writeBlock(data, size)`, which writes all of it or records the failure
+// and returns false.
 #pragma once
 
 #include <algorithm>
@@ -14,13 +14,15 @@ namespace mondlst {
 
 class WriteBlocks {
  public:
-  /// Each write costs the file system something besides its bytes: a
-  /// 31 MB list took 3 to 4 ms less of the processor in blocks of 512 KB
-  /// than of 64 KB.
+  /// How much is collected before it is handed to the system.
+  // Each write costs the file system something besides its bytes: a 31 MB
+  // list took 3 to 4 ms less processor time in blocks of 512 KB than of
+  // 64 KB.
   static constexpr size_t kBlockSize = 512 * 1024;
 
-  /// The program's usual write, a copy of known size with nothing to set
-  /// up, while it only fills the block: false when it would do more.
+  /// Appends kCount bytes and returns true when they leave the buffer short
+  /// of full; otherwise appends nothing and returns false, and the caller
+  /// uses put(). For the platform's usual write of one block.
   template <size_t kCount>
   bool putSmall(const char* bytes) {
     if (count_ + kCount >= pending_.size()) return false;
@@ -29,7 +31,8 @@ class WriteBlocks {
     return true;
   }
 
-  /// Collects the bytes, handing the system each block that fills.
+  /// Appends the bytes, handing each full buffer to `writeBlock`. Returns
+  /// false when a write fails.
   template <class WriteBlock>
   bool put(const char* bytes, size_t count, WriteBlock&& writeBlock) {
     if (pending_.empty()) pending_.resize(kBlockSize);
@@ -44,7 +47,8 @@ class WriteBlocks {
     }
   }
 
-  /// Hands the system what is collected, if anything.
+  /// Hands what is collected, if anything, to `writeBlock`, and empties the
+  /// buffer either way. Returns false when the write fails.
   template <class WriteBlock>
   bool flush(WriteBlock&& writeBlock) {
     size_t count = count_;

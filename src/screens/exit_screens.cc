@@ -19,7 +19,8 @@ ScreenId exitConfirmation(Program& p, bool clearing) {
   if (clearing) p.console.clearScreen();
   printLines(p.console, {kLines[0], kLines[1], kLines[2], kLines[3]});
   p.keyboard.waitForKey();
-  // The raw byte decides here, not the key name: "E" declines.
+  // The raw byte decides here, not the key name, so "E", which is Esc's key
+  // on the other screens, declines.
   std::string_view key = p.keyboard.pollKey().view();
   if (key == "\x1b" || key == "y" || key == "Y") p.platform.terminate(0, {});
   switch (p.state.returnScreen) {
@@ -42,15 +43,15 @@ void fatalErrorScreen(Program& p) {
   } catch (const InputEnded&) {
     // The run ends here anyway, with the status of this screen.
   }
-  // The screen's clearing has taken the failure's letter out of view, so
-  // the end of the run says what it was.
+  // Clearing the screen took the failure message out of view, so the
+  // diagnostic at exit says again which failure it was.
   std::string diagnostic = "mondlst: ";
   diagnostic += static_cast<char>(p.lastFailure);
   diagnostic += " error";
   if (!p.lastFailureDetail.empty()) diagnostic += ": " + p.lastFailureDetail;
   p.platform.terminate(255, diagnostic);
-  // A platform's terminate does not return; the compiler cannot know that
-  // of a call through the interface.
+  // The platform's terminate does not return; the compiler cannot rely on
+  // that for a call through the interface.
   std::abort();
 }
 

@@ -57,7 +57,8 @@ void drawPage(Program& p) {
   printLines(console, {kBottom});
 }
 
-// Paging stops at the page whose last row shows the last entry, and at 1.
+// Paging goes no further than the page whose last row shows the last
+// entry, and no further back than entry 1.
 void keepInRange(RunState& s) {
   int top = s.topEntry;
   if (top > s.indexTable.entryCount - s.visibleRows + 1) {

@@ -1,5 +1,5 @@
-// The reading of "index.dat" as the user sees it, and its two trouble
-// screens.
+// Reading "index.dat" on screen, and the two screens shown when that
+// fails.
 #include "console/console.h"
 #include "lists/index_reader.h"
 #include "screens/program.h"

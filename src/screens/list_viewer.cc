@@ -27,9 +27,9 @@ ScreenId listViewer(Program& p) {
     if (linesOnPage < pageLines) continue;
     printLines(console, {kMore});
     p.keyboard.waitForKey();
-    // Keys typed while the page was printed end this pause and no more.
-    // The keys of a script (a pipe) are not typed ahead: the platform
-    // gives them one at each wait, so the drain takes only the one.
+    // Keys typed while the page was printed end this pause only, and are
+    // discarded. A script's keys (from a pipe) are never typed ahead: the
+    // platform releases one per wait, so the drain discards only that one.
     p.keyboard.drainKeys();
     linesOnPage = 0;
   }
@@ -51,8 +51,8 @@ ScreenId repeatPrompt(Program& p) {
     if (name == k.b || name == k.y || name == k.enter) {
       if (p.state.useIndex == 1) return ScreenId::FileSelection;
       releaseAllTexts();
-      // Nothing reads these before they are set again; dropping them now
-      // gives their blocks back as well.
+      // Nothing reads these before they are set again; clearing them now
+      // frees their text blocks as well.
       p.state.dataFileName = Text();
       p.state.listFileName = Text();
       p.state.indexTable = IndexTable();

@@ -19,7 +19,8 @@ void Program::run() {
   ScreenId next = ScreenId::StartMenu;
   auto recover = [&](const Failure& failure) {
     console.printOnConsole(failureMessage(failure.code()));
-    // The loop that armed it has been left.
+    // The failure has ended the reading loop that armed the end-of-data
+    // handler.
     endOfData.disarm();
     lastFailure = failure.code();
     lastFailureDetail = failure.detail();
@@ -31,7 +32,7 @@ void Program::run() {
     } catch (const Failure& failure) {
       recover(failure);
     } catch (const std::bad_alloc&) {
-      // Memory that runs out is a failure like the text space's.
+      // Running out of memory is treated like a full text space: "M".
       recover(Failure(FailureCode::M, "out of memory"));
     } catch (const InputEnded&) {
       platform.terminate(1, "mondlst: the input ended before the program did");

@@ -18,8 +18,8 @@ class Program {
  public:
   explicit Program(Platform& platform);
 
-  /// Runs the screens from the start menu on; ends only through the
-  /// platform's terminate.
+  /// Runs the screens, beginning with the start menu. Never returns: the
+  /// run ends only through the platform's terminate().
   [[noreturn]] void run();
 
   /// Enters one screen and returns the screen it names next.

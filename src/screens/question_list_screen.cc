@@ -1,4 +1,4 @@
-// The making of a question list as the user sees it.
+// Making a question list, and the screen shown meanwhile.
 #include "console/console.h"
 #include "lists/question_list_builder.h"
 #include "screens/program.h"

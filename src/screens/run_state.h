@@ -8,14 +8,14 @@
 
 namespace mondlst {
 
-/// A screen, by the entry through which it is entered.
+/// A screen and how it is entered: some screens have several entries.
 enum class ScreenId {
   StartMenu,
   ExitConfirmationClearing,
-  ExitConfirmationKeeping,  ///< follows what is on the screen
+  ExitConfirmationKeeping,  ///< drawn below what is on the screen
   FatalErrorScreen,
   FileNameEntryClearing,
-  FileNameEntryKeeping,  ///< the five lines from the cursor's row on
+  FileNameEntryKeeping,  ///< its five lines from the cursor's row, no clearing
   FileNameEntryPrompt,   ///< only the prompt row
   IndexReader,
   IndexNotFound,
@@ -36,7 +36,7 @@ enum ReturnScreen : int16_t {
 struct RunState {
   int16_t useIndex = 0;      ///< 1 while DATA files are chosen from the index
   int16_t returnScreen = 0;  ///< a ReturnScreen, set before each exit prompt
-  int16_t screenLines = 0;   ///< screen lines from which pages are worked out
+  int16_t screenLines = 0;   ///< screen lines, from which page sizes follow
   int16_t visibleRows = 0;   ///< index entries on one selection page
   int16_t topEntry = 0;      ///< the entry on the selection page's first row
   Text dataFileName;

@@ -19,13 +19,13 @@ ScreenId fileNameEntry(Program& p, ScreenId entry);
 ScreenId listViewer(Program& p);
 ScreenId repeatPrompt(Program& p);
 ScreenId fileSelection(Program& p);
-/// Reads "index.dat"; its trouble screens follow a failure or a line of no
-/// known kind.
+/// Reads "index.dat". A failure in its header leads to indexNotFound, an
+/// entry line of no known kind to indexFormatError.
 ScreenId indexReader(Program& p);
 ScreenId indexNotFound(Program& p);
 ScreenId indexFormatError(Program& p);
-/// Makes the names, shows what it is making, writes the list and enters
-/// the list viewer.
+/// Works out the list's names, shows which list it is making, writes the
+/// list and returns the list viewer.
 ScreenId buildQuestionList(Program& p);
 
 /// Prints each text followed by a line end.

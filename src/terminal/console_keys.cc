@@ -62,8 +62,8 @@ void ConsoleKeyMapper::press(const ConsoleKeyRecord& record) {
   if (unit == 0 || isLowSurrogate(unit)) {
     return emit(unit == 0 ? keyWithoutCharacter(record.virtualKey) : Key::unrepresentable);
   }
-  // Esc (and Ctrl+[) types 0x1B: always the key, never the start of a
-  // sequence, as it would be from a terminal.
+  // Esc (and Ctrl+[) types 0x1B: from a console it is always the Esc key,
+  // never the start of an escape sequence as it could be from a terminal.
   if (unit == 0x1B) return emit(Key::escape);
   character(unit);
 }
@@ -76,7 +76,7 @@ void ConsoleKeyMapper::character(char32_t cp) {
 }
 
 void ConsoleKeyMapper::brokenPair() {
-  // A high surrogate that no low one follows is no character.
+  // A high surrogate not followed by a low one is not a character.
   if (highSurrogate_ == 0) return;
   highSurrogate_ = 0;
   emit(Key::unrepresentable);

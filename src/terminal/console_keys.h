@@ -1,10 +1,11 @@
-// The key events of a Windows console, as the keys a terminal's bytes give.
+// Turns the key events of a Windows console into the keys that a
+// terminal's bytes give on POSIX.
 //
-// Pure: a key record of the console (its virtual-key code, the UTF-16 unit
-// it types, whether it is a press, how often it repeats) comes in through
-// add(), and out come the same keys, with the same bytes for direct input,
-// that KeyDecoder makes of a terminal's bytes on POSIX, so that the line
-// editor and the screens see one keyboard on either system.
+// Pure: console key records (the virtual-key code, the UTF-16 unit typed,
+// press or release, the repeat count) go in through add(), and out come the
+// keys, with their bytes for direct input, that KeyDecoder makes of a
+// terminal's bytes, so that the line editor and the screens see the same
+// keyboard on either system.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace mondlst {
 
-/// The part of a console key record that tells the key.
+/// The fields of a console key record that the mapping uses.
 struct ConsoleKeyRecord {
   bool keyDown = true;
   uint16_t repeatCount = 1;
@@ -23,7 +24,7 @@ struct ConsoleKeyRecord {
   char16_t unit = 0;  ///< the UTF-16 unit typed; 0 for a key without one
 };
 
-/// The virtual-key codes that the mapping tells apart.
+/// The virtual-key codes that the mapping distinguishes.
 namespace virtual_key {
 inline constexpr uint16_t kBack = 0x08;
 inline constexpr uint16_t kShift = 0x10;
@@ -53,10 +54,10 @@ inline constexpr uint16_t kProcessKey = 0xE5;  // a key the IME is composing wit
 
 class ConsoleKeyMapper {
  public:
-  /// Takes one key record. A release, a modifier on its own and a key the
-  /// input method takes give nothing; a press gives its key as often as it
-  /// repeats. The two halves of a surrogate pair come as two records and
-  /// give one key.
+  /// Takes one key record. A release, a modifier on its own and a key that
+  /// the input method takes produce no key; a press produces its key once
+  /// per repeat. The two halves of a surrogate pair arrive as two records
+  /// and produce one key.
   void add(const ConsoleKeyRecord& record);
 
   /// The next key, oldest first, or nothing.
@@ -68,7 +69,7 @@ class ConsoleKeyMapper {
   void brokenPair();
   void emit(Key key);
 
-  // Characters go the way a UTF-8 terminal's do, through its decoder.
+  // Characters are decoded as a UTF-8 terminal's bytes are.
   KeyDecoder characters_{TerminalEncoding::utf8};
   char16_t highSurrogate_ = 0;
   std::deque<KeyEvent> ready_;

@@ -1,5 +1,5 @@
-// One line typed at the keyboard, as both platforms take it: keys fed to
-// the line editor as they come, and its echo shown as it goes.
+// Reading one typed line, shared by both platforms: keys are fed to the
+// line editor as they arrive, and its echo is shown as it goes.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +13,11 @@
 
 namespace mondlst {
 
-/// The line typed from `keys`, of `capacity` bytes at most, from the line
-/// typed last, with its echo put on `display` (its bytes into `out`).
-/// `waitForKeys()` waits until a key has come, and is false once input has
-/// ended: then there is no line. `script`: keys from a pipe or a file.
+/// Reads a line of at most `capacity` bytes from `keys`, echoing it through
+/// `display` (the bytes to send are appended to `out`); `lastLine` is the
+/// line typed last, which Up and F3 bring back. `waitForKeys()` waits until
+/// a key has arrived and returns false once the input has ended; editLine
+/// then returns nothing. `script`: the keys come from a pipe or a file.
 template <typename WaitForKeys>
 std::optional<std::string> editLine(KeyQueue& keys, Display& display, std::string& out,
                                     std::string_view lastLine, size_t capacity, bool script,

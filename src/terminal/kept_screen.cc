@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+// Each cell stores its glyph's bytes inline, and a scroll only moves the
+// index of the top row: the screen is written a character at a time and
+// scrolled a row at a time far more often than it is painted.
+
 namespace mondlst {
 
 namespace {
@@ -33,7 +37,7 @@ void KeptScreen::put(std::string_view glyph, int cells) {
   }
 }
 
-// A character written over half of a wide one takes the whole of it.
+// A character written over half of a wide character blanks all of it.
 void KeptScreen::blankUnder(int column) {
   Row& row = rowAt(row_);
   auto at = static_cast<size_t>(column);
@@ -95,7 +99,7 @@ void KeptScreen::paint(std::string& out) const {
   out += "\x1b[2J";
   for (int r = 0; r < kRows; ++r) {
     const Row& row = rowAt(r);
-    // Only the cells between the first and the last that are not blank.
+    // Only the cells from the first to the last non-blank one are sent.
     auto blank = [&](int c) {
       return row[static_cast<size_t>(c)].size == 0 && !row[static_cast<size_t>(c)].tail;
     };
@@ -112,7 +116,7 @@ void KeptScreen::paint(std::string& out) const {
     return;
   }
   // The last character of the row is written again, which leaves the
-  // terminal waiting to wrap, as it was.
+  // terminal's cursor waiting to wrap, as it was.
   const Row& row = rowAt(row_);
   int head = row[kColumns - 1].tail ? kColumns - 2 : kColumns - 1;
   appendPosition(out, row_, head);

@@ -10,12 +10,12 @@ namespace mondlst {
 namespace {
 
 constexpr char kEsc = '\x1b';
-// Long enough for any key a terminal sends; the bytes past it are still
-// swallowed with the sequence, just not kept.
+// Long enough for any key a terminal sends; bytes past it are still
+// consumed with the sequence, just not stored.
 constexpr size_t kLongestSequence = 16;
 
-// The one table of the sequences that stand for a key of ours; every other
-// complete sequence is swallowed as Key::otherSequence. Terminals spell the
+// The sequences that stand for a key the program uses; every other
+// complete sequence is consumed as Key::otherSequence. Terminals send the
 // same key differently: the arrows come as CSI or as SS3 (application cursor
 // mode), F3 as SS3 (xterm), "ESC [13~" (rxvt) or "ESC [[C" (the Linux
 // console).
@@ -57,13 +57,13 @@ size_t utf8LengthOf(uint8_t lead) {
   return 0;
 }
 
-// True when `b` may follow `held` in a UTF-8 character. The second byte is
-// narrowed after some leads so that overlong forms and surrogates are
-// refused.
-bool continuesUtf8(std::string_view held, uint8_t b) {
+// True when `b` may follow `pending` in a UTF-8 character. The range of the
+// second byte is narrower after some leads, so that overlong forms and
+// surrogates are refused.
+bool continuesUtf8(std::string_view pending, uint8_t b) {
   uint8_t low = 0x80, high = 0xBF;
-  if (held.size() == 1) {
-    switch (static_cast<uint8_t>(held[0])) {
+  if (pending.size() == 1) {
+    switch (static_cast<uint8_t>(pending[0])) {
       case 0xE0: low = 0xA0; break;
       case 0xED: high = 0x9F; break;
       case 0xF0: low = 0x90; break;
@@ -210,7 +210,8 @@ void KeyDecoder::settle() {
 }
 
 void KeyDecoder::giveUp(uint8_t byte) {
-  // What was held is broken off by `byte`, which begins something new.
+  // `byte` cannot continue the pending key, which is abandoned; `byte`
+  // starts a new one.
   Key key = held_[0] == kEsc ? Key::otherSequence : Key::unrepresentable;
   held_.clear();
   emit(key, directBytesOf(key));

@@ -1,8 +1,8 @@
 // Turns the bytes that a terminal sends for keys into keys.
 //
-// Pure: bytes come in through add(), the passing of time through timeout(),
-// and nothing here reads a clock or a file, so the Esc threshold can be
-// driven exactly.
+// Pure: bytes go in through add() and elapsed time through timeout();
+// nothing here reads a clock or a file, so that tests control the Esc
+// timeout exactly.
 #pragma once
 
 #include <chrono>
@@ -25,8 +25,8 @@ enum class Key {
   right,
   left,
   f3,
-  otherSequence,    ///< any other escape sequence, swallowed whole
-  unrepresentable,  ///< a character that Shift-JIS cannot hold, or broken input
+  otherSequence,    ///< any other escape sequence, consumed whole
+  unrepresentable,  ///< a character that Shift-JIS lacks, or malformed input
 };
 
 struct KeyEvent {
@@ -54,16 +54,19 @@ class KeyDecoder {
 
   /// Takes the next byte from the terminal.
   void add(uint8_t byte);
-  /// Tells that `elapsed` has passed with no byte since the last call (or
-  /// the last byte). Once kEscapeTimeout has passed in all, a held ESC is
-  /// the Esc key and any other unfinished key is given up.
+  /// Reports that `elapsed` has passed with no byte since the last call (or
+  /// the last byte). Once kEscapeTimeout has passed in total, a pending ESC
+  /// becomes the Esc key, and any other unfinished key becomes
+  /// Key::otherSequence or Key::unrepresentable.
   void timeout(std::chrono::milliseconds elapsed);
-  /// The input has ended: an unfinished key is settled as by a timeout.
+  /// Reports that the input has ended: an unfinished key is finished as by
+  /// a timeout.
   void end();
 
-  /// True while bytes are held for a key that is not finished.
+  /// True while the bytes of an unfinished key are pending.
   bool holding() const { return !held_.empty(); }
-  /// While holding, the time still to pass before timeout() settles the key.
+  /// While holding(), the time still to pass before timeout() finishes the
+  /// key.
   std::chrono::milliseconds timeLeft() const;
 
   /// The next finished key, oldest first, or nothing.
@@ -80,8 +83,8 @@ class KeyDecoder {
   void giveUp(uint8_t byte);
 
   TerminalEncoding encoding_;
-  std::string held_;
-  size_t utf8Length_ = 0;  // bytes that the held UTF-8 character has in all
+  std::string held_;       // the pending bytes of an unfinished key
+  size_t utf8Length_ = 0;  // the full length of the pending UTF-8 character
   std::chrono::milliseconds heldFor_{0};
   std::deque<KeyEvent> ready_;
 };

@@ -1,10 +1,10 @@
-// The keys that have come and are not yet taken, as the platform's two
-// ways of input take them: a byte at a time by direct input, or a key at a
-// time by the line editor.
+// The keys that have arrived and are not yet taken, by either of the
+// platform's two kinds of input: a byte at a time by direct console input,
+// or a key at a time by the line editor.
 //
 // Keys from a pipe or a file are a script: its next key counts as waiting
-// only once a wait has come to it, so that the rest of the script is not
-// typing ahead, which a page pause would discard.
+// only once the program waits for a key, so that the rest of the script is
+// never typed ahead, where a page pause would discard it.
 #pragma once
 
 #include <cstddef>
@@ -23,23 +23,23 @@ class KeyQueue {
 
   void push(KeyEvent key) { keys_.push_back(std::move(key)); }
 
-  /// Whether any key has come and is not taken; the platform reads more
-  /// only when none has.
+  /// Whether any key has arrived and is not yet taken; the platform reads
+  /// more input only when none has.
   bool holdsKeys() {
     dropSkippedLineFeed();
     return !keys_.empty();
   }
 
-  /// Whether the front key is waiting, for a program that only looks
-  /// (`wait` false) or that waits for one. Only when holdsKeys().
+  /// Whether the front key counts as waiting, for a caller that only polls
+  /// (`wait` false) or that waits for a key. Call only when holdsKeys().
   bool ready(bool wait) {
     if (!script_ || frontReleased_) return true;
     frontReleased_ = wait;
     return wait;
   }
 
-  /// The next byte of the front key, which goes once all its bytes are
-  /// taken. Only when ready().
+  /// Takes the next byte of the front key, which is removed once all its
+  /// bytes are taken. Call only when ready().
   uint8_t takeByte() {
     const KeyEvent& key = keys_.front();
     auto b = static_cast<uint8_t>(key.bytes[frontTaken_++]);
@@ -47,9 +47,9 @@ class KeyQueue {
     return b;
   }
 
-  /// The front key whole, for the line editor; nothing when direct input
-  /// took part of it already, since half a character cannot be typed into
-  /// a line (what is left of it goes). Only when ready().
+  /// Takes the whole front key, for the line editor; returns nothing when
+  /// direct input already took part of it, since half a character cannot be
+  /// typed into a line (the rest of it is dropped). Call only when ready().
   std::optional<KeyEvent> takeKey() {
     KeyEvent key = std::move(keys_.front());
     bool partial = frontTaken_ > 0;
@@ -58,8 +58,8 @@ class KeyQueue {
     return key;
   }
 
-  /// A typed line ended on `key`. From a pipe, the LF of a CR LF is part of
-  /// the same line end, and goes when it comes.
+  /// Reports that a typed line ended on `key`. From a pipe, the LF of a
+  /// CR LF belongs to the same line end, and is dropped when it arrives.
   void lineEnded(const KeyEvent& key, bool fromPipe) {
     skipLineFeed_ = fromPipe && key.bytes == "\r";
   }
@@ -78,8 +78,8 @@ class KeyQueue {
 
   bool script_;
   std::deque<KeyEvent> keys_;
-  size_t frontTaken_ = 0;  // bytes of the front key given out already
-  bool frontReleased_ = false;
+  size_t frontTaken_ = 0;  // bytes of the front key already taken
+  bool frontReleased_ = false;  // a script's front key counts as waiting
   bool skipLineFeed_ = false;
 };
 

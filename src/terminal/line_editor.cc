@@ -6,7 +6,7 @@ namespace mondlst {
 
 namespace {
 
-// Steps back over `cells`, blanks them and steps back again.
+// Moves back over `cells` cells, blanks them and moves back again.
 void appendErase(std::string& echo, size_t cells) {
   echo.append(cells, '\b');
   echo.append(cells, ' ');
@@ -54,7 +54,7 @@ bool LineEditor::feed(const KeyEvent& key) {
     }
     default:
       // Left, Right, Down, other sequences and characters that Shift-JIS
-      // cannot hold change nothing.
+      // lacks change nothing.
       break;
   }
   return finished_;
@@ -67,7 +67,7 @@ std::string LineEditor::takeEcho() {
 }
 
 void LineEditor::append(std::string_view character) {
-  // A double-byte character that would not fit whole is refused whole.
+  // A double-byte character that does not fit whole is refused, not split.
   if (line_.size() + character.size() > capacity_) return;
   line_ += character;
   echo_ += character;
@@ -79,8 +79,8 @@ void LineEditor::eraseAll() {
 }
 
 size_t LineEditor::lastCharacterLength() const {
-  // Lead bytes can only be told from the start, since a trail byte can have
-  // any value a lead byte has.
+  // Lead bytes can only be recognised by scanning from the start, since a
+  // trail byte can have any value that a lead byte has.
   size_t i = 0, last = 0;
   while (i < line_.size()) {
     last = i;

@@ -1,9 +1,9 @@
-// The editing of one typed line: which keys change it and what is echoed.
+// Editing one typed line: which keys change it and what is echoed.
 //
-// Pure: it is fed keys and gives back the echo as Shift-JIS bytes (with BS
-// and CR), which go to the display like any other console output. Every
+// Pure: it takes keys and returns the echo as Shift-JIS bytes (with BS and
+// CR), which go to the display like any other console output. Every
 // Shift-JIS byte takes one cell there, so erasing a character of n bytes
-// steps back n cells.
+// moves back n cells.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +26,11 @@ class LineEditor {
   /// are ignored.
   bool feed(const KeyEvent& key);
 
-  /// The line as it stands.
+  /// The line typed so far.
   const std::string& line() const { return line_; }
   bool finished() const { return finished_; }
 
-  /// The echo since the last call.
+  /// Returns the echo produced since the last call, and clears it.
   std::string takeEcho();
 
  private:

@@ -35,7 +35,7 @@ std::string_view lastComponent(std::string_view name) {
   for (size_t i = start; i < name.size(); ++i) {
     auto b = static_cast<uint8_t>(name[i]);
     if (sjis::isLeadByte(b)) {
-      ++i;  // its second byte may be 0x5C, which is no separator there
+      ++i;  // its second byte may be 0x5C, which is not a separator there
     } else if (isSeparator(name[i])) {
       start = i + 1;
     }
@@ -49,7 +49,7 @@ std::optional<PathName> splitName(std::string_view name) {
     path.drive = name[0];
     name.remove_prefix(drive);
     // "X:NAME" is relative to the current directory of drive X, which is
-    // ours where the file tree has no drives.
+    // the process's current directory where the file tree has no drives.
     path.fromRoot = !name.empty() && isSeparator(name[0]);
   } else {
     path.fromRoot = !name.empty() && isSeparator(name[0]);
@@ -60,7 +60,8 @@ std::optional<PathName> splitName(std::string_view name) {
     component.clear();
   };
   // The last byte of the name may be the second byte of a character, which
-  // can be 0x5C, so only the walk from the start tells a separator.
+  // can be 0x5C, so only scanning from the start shows whether it is a
+  // separator.
   bool lastIsSeparator = false;
   for (size_t i = 0; i < name.size(); ++i) {
     auto b = static_cast<uint8_t>(name[i]);

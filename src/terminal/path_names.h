@@ -1,10 +1,11 @@
-// File names as the program gives them, and how they meet the file tree.
+// File names as the program writes them, and how they map onto the file
+// tree.
 //
-// The program names files the way its own machine did: Shift-JIS bytes,
-// "\" or "/" between directories, maybe a drive prefix "X:", ASCII letters
-// in upper case. The file tree is UTF-8 and case-sensitive, so each
-// component is looked up whatever the case of its ASCII letters. This file
-// holds the rules; the directory walk is the platform's.
+// The program names files as its original system did: Shift-JIS bytes,
+// "\" or "/" between directories, perhaps a drive prefix "X:", ASCII
+// letters in upper case. The file tree is UTF-8 and case-sensitive, so each
+// component is looked up ignoring the case of its ASCII letters. This file
+// has the rules; the platform looks the components up in the directories.
 #pragma once
 
 #include <optional>
@@ -28,9 +29,10 @@ struct PathName {
   bool endsInSeparator = false;
 };
 
-/// A name as it reaches the file system: ASCII lower-case letters folded to
-/// upper case, except a byte right after a byte of 0x80 or above (the second
-/// byte of a double-byte character, or the byte after a half-width kana).
+/// A name as the program passes it to the file services: ASCII lower-case
+/// letters folded to upper case, except a byte right after a byte of 0x80
+/// or above (the second byte of a double-byte character, or the byte after
+/// a half-width kana).
 std::string foldName(std::string_view sjisName);
 
 /// The file's own name in a Shift-JIS name: what follows its drive prefix

@@ -20,8 +20,8 @@ bool readNumber(std::string_view s, size_t* at, int* number) {
   return true;
 }
 
-// The command of the sequence at the start of `s` and its length; 0 for
-// none.
+// Parses the sequence at the start of `s` into `*command` and returns its
+// length; 0 when it is not one of the three.
 size_t commandAt(std::string_view s, ScreenCommand* command) {
   if (s.starts_with("\x1b[2J")) {
     *command = {ScreenCommand::Kind::clear, {}, 0, 0};

@@ -1,10 +1,10 @@
-// What the display sends, as a console without escape sequences is told it.
+// Turns what the display sends into commands, for a console that is driven
+// by API calls instead of escape sequences.
 //
-// Display passes three sequences of the program's own and nothing else:
+// Display passes three escape sequences of the program's and no others:
 // ESC [2J (clear), ESC [H (cursor home) and ESC [ r ; c H (cursor to row r,
-// column c, 1-based). A console that is driven by calls instead of escape
-// sequences gets the text between them as text, and each of them as a
-// command. Pure.
+// column c, 1-based). The text between them stays text, and each of them
+// becomes a command. Pure.
 #pragma once
 
 #include <string_view>

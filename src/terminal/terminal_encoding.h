@@ -1,4 +1,4 @@
-// Which encoding the terminal shows and types: decided once at start.
+// The encoding that the terminal displays and types, decided once at start.
 #pragma once
 
 #include <string_view>
@@ -6,8 +6,8 @@
 namespace mondlst {
 
 enum class TerminalEncoding {
-  utf8,      ///< Shift-JIS is converted on the way out and in.
-  shiftJis,  ///< the terminal speaks the program's own bytes.
+  utf8,      ///< output is converted from Shift-JIS, input to Shift-JIS.
+  shiftJis,  ///< the terminal uses Shift-JIS, as the program does.
 };
 
 /// The encoding of a terminal whose locale has the codeset `codeset` (as

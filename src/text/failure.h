@@ -1,6 +1,8 @@
 // The failure model: a failing operation raises a code; the screen loop (or
-// the line input, for its own steps) prints the code's message and carries on
-// at the armed handler. Nothing returns a failure to its caller.
+// Keyboard::readLine, for its own steps) prints the code's message and
+// continues at the screen set as the failure handler, and mondlst-batch
+// reports it and goes on with the next file. No function returns a failure
+// to its caller.
 #pragma once
 
 #include <exception>
@@ -13,21 +15,21 @@ enum class FailureCode : char {
   E = 'E',       ///< a read from the input file fails
   D = 'D',       ///< the input data ended with no end-of-data handler armed
   Dollar = '$',  ///< a typed line begins with a quote and has no closing one
-  M = 'M',       ///< the text space has no room for a new text
+  M = 'M',       ///< the text space is too full for a new text
 };
 
-/// What a failure of a file was about, where the program tells it apart.
+/// What a file failure was about, where the program distinguishes it.
 enum class FileTrouble {
   none,
   fileMissing,       ///< a file to read does not exist
   directoryMissing,  ///< a file to create has no directory to go in
 };
 
-/// A raised failure on its way to the armed handler.
+/// A raised failure: an exception that only the places named above catch.
 class Failure : public std::exception {
  public:
-  /// `detail` is Shift-JIS text for the line that the run's end shows on the
-  /// error stream (for instance the file and the system's reason), or empty.
+  /// `detail` is Shift-JIS text for the line written to the error stream when
+  /// the run ends (for instance the file and the system's reason), or empty.
   Failure(FailureCode code, std::string detail, FileTrouble trouble = FileTrouble::none)
       : code_(code), detail_(std::move(detail)), trouble_(trouble) {}
   FailureCode code() const noexcept { return code_; }
@@ -45,9 +47,10 @@ class Failure : public std::exception {
 [[noreturn]] void raiseFailure(FailureCode code, std::string detail = {},
                                FileTrouble trouble = FileTrouble::none);
 
-/// The end-of-data handler slot: armed by a reading loop before each read.
-/// The reader consumes the arming when it signals the end of the data, and a
-/// failure disarms it; with none armed, the end of data is the failure "D".
+/// Whether a reading loop expects the end of the data: the loop arms it
+/// before each read. The reader disarms it when it reports the end of the
+/// data, and a failure disarms it too; when it is not armed, the end of the
+/// data is the failure "D".
 class EndOfDataHandler {
  public:
   void arm() noexcept { armed_ = true; }

@@ -1,4 +1,4 @@
-// The limits of the system, one name each.
+// The program's fixed limits, one name each.
 #pragma once
 
 #include <cstddef>

@@ -41,8 +41,8 @@ std::string toUtf8(std::string_view sjisBytes);
 /// Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
 
-/// Terminal cells of a code point as today's terminals show it: 2 for the
-/// East Asian wide and full-width characters, 1 otherwise.
+/// The terminal cells that a code point takes on current terminals: 2 for
+/// the East Asian wide and full-width characters, 1 otherwise.
 int cellWidth(char32_t cp);
 
 }  // namespace mondlst::sjis

@@ -30,8 +30,8 @@ constexpr size_t kClassCapacity[] = {16, 32, 64, 128, 256};
 constexpr size_t kClasses = sizeof(kClassCapacity) / sizeof(kClassCapacity[0]);
 
 std::vector<Text::Block*>& freeList(size_t sizeClass) {
-  // Never destroyed: texts in static storage may give their blocks back
-  // while the program ends.
+  // Never destroyed: texts in static storage may return their blocks while
+  // the program exits.
   static auto* lists = new std::vector<Text::Block*>[kClasses];
   return lists[sizeClass];
 }
@@ -79,8 +79,8 @@ Text Text::make(std::string_view bytes) {
   if (bytes.size() > kLongestMadeText) bytes = bytes.substr(0, kLongestMadeText);
   assert(bytes.find('\0') == std::string_view::npos);
   TextSpace& space = textSpace();
-  size_t room = bytes.size() + 1;
-  if (space.used_ + room > TextSpace::kCapacity) raiseFailure(FailureCode::M);
+  size_t needed = bytes.size() + 1;
+  if (space.used_ + needed > TextSpace::kCapacity) raiseFailure(FailureCode::M);
   size_t c = classFor(bytes.size());
   std::vector<Block*>& list = freeList(c);
   Block* b;
@@ -95,7 +95,7 @@ Text Text::make(std::string_view bytes) {
   b->length = static_cast<uint16_t>(bytes.size());
   b->sizeClass = static_cast<uint8_t>(c);
   std::memcpy(b->bytes(), bytes.data(), bytes.size());
-  space.used_ += room;
+  space.used_ += needed;
   return Text(b);
 }
 

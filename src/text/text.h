@@ -1,5 +1,5 @@
-// Texts: byte strings of Shift-JIS, values that never change, held in one
-// bounded text space.
+// Texts: immutable Shift-JIS byte strings. The texts that the program makes
+// at run time share one bounded text space.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,9 @@ namespace mondlst {
 inline constexpr size_t kLongestMadeText = 255;
 
 /// A sequence of 0 or more bytes, none of them 0x00. Copies share their bytes.
-/// Constant texts (literals, key names) take no room in the text space; made
-/// texts take their length plus one while any value refers to them.
+/// Constant texts (literals, key names) take nothing from the text space;
+/// made texts take their length plus one from it while any copy refers to
+/// them.
 class Text {
  public:
   Text() noexcept = default;
@@ -25,15 +26,15 @@ class Text {
   ~Text();
 
   /// A constant text of these bytes; it lives for the whole run and takes
-  /// no room. Meant for literals, made once.
+  /// nothing from the text space. Meant for literals, each made once.
   static Text constant(std::string_view bytes);
 
   /// A constant text of the Shift-JIS form of a UTF-8 literal, so that screen
-  /// texts stand readable in the source.
+  /// texts are readable in the source.
   static Text fromUtf8(std::string_view utf8);
 
-  /// A made text of these bytes, cut to the longest made text. Raises "M"
-  /// when the text space has no room for it.
+  /// A made text of these bytes, cut to kLongestMadeText bytes. Raises "M"
+  /// when the text space is too full to take it.
   static Text make(std::string_view bytes);
 
   std::string_view view() const noexcept;
@@ -57,15 +58,15 @@ class Text {
   Block* block_ = nullptr;
 };
 
-/// The room that made texts share.
+/// The bounded space that made texts share: kCapacity bytes in all.
 class TextSpace {
  public:
   static constexpr size_t kCapacity = 60372;
 
-  /// Room taken by the made texts held now.
+  /// The bytes taken by the made texts that are still referred to.
   size_t used() const noexcept { return used_; }
 
-  /// Gives back the whole space at once. Values that still refer to a made
+  /// Frees the whole space at once. Values that still refer to a made
   /// text keep its bytes readable, but no longer count against the space.
   void releaseAll() noexcept;
 

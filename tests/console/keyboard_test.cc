@@ -229,7 +229,7 @@ TEST_F(KeyboardTest, ReadLineWritesOnTheConsoleWhileTheListIsCurrent) {
 }
 
 TEST(ParseTypedLine, LongerThanATypedLineIsCutLikeAnyMadeText) {
-  // Only readLine limits a line to 127 bytes; the parse stands on its own.
+  // Only readLine limits a line to 127 bytes; parseTypedLine takes any length.
   const std::string a300(300, 'a');
   for (const std::string& line : {a300, "\"" + a300 + "\"", "'" + a300 + "'"}) {
     SCOPED_TRACE(line.substr(0, 2));

@@ -170,7 +170,7 @@ TEST(ListWriterBlocks, FullBlocksAtTheir128thByteAndTheRestAtClose) {
 }
 
 TEST(ListWriterBlocks, LongPiecesGoOutInTheSameBlocks) {
-  // Pieces longer than a block, from every offset in the block being filled.
+  // Writes longer than a block, from every offset in the block being filled.
   std::string all;
   ScriptedPlatform platform;
   ListWriter writer(platform);
@@ -192,14 +192,14 @@ TEST(ListWriterBlocks, AListNeverClosedIsGivenUpBeforeTheNext) {
   platform.files["TEMP\\A.CSV"] = "earlier";
   ListWriter writer(platform);
   writer.create(Text::make("temp\\a.csv"));
-  writer.writeBytes(std::string(300, 'a'));  // and then its making fails
+  writer.writeBytes(std::string(300, 'a'));  // and then writing it fails
   writer.create(Text::make("temp\\b.csv"));
   EXPECT_EQ(platform.unclosed.count("TEMP\\A.CSV"), 0u);
   writer.writeBytes("b\r\n");
   writer.close();
   EXPECT_EQ(platform.files["TEMP\\A.CSV"], "earlier");
   EXPECT_EQ(platform.files["TEMP\\B.CSV"], "b\r\n");
-  // Given up by itself, as mondlst-batch does after a failure.
+  // Discarded on its own, as mondlst-batch does after a failure.
   writer.create(Text::make("temp\\a.csv"));
   writer.discard();
   EXPECT_TRUE(platform.unclosed.empty());

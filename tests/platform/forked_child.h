@@ -1,4 +1,4 @@
-// Runs a piece of a test in a child process, for what ends the process
+// Runs part of a test in a child process, for code that ends the process
 // (terminate() calls _exit, signals kill).
 #pragma once
 

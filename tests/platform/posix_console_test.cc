@@ -1,6 +1,6 @@
 // The POSIX platform's console: keys from a pipe in this process, and a
 // real terminal (a pseudo-terminal) in child processes, whose settings are
-// checked from outside after each way out.
+// checked from outside after each way the program can end.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -171,8 +171,9 @@ TEST_F(PosixPipeConsoleTest, LookingForAKeyNeverWaitsButALoneEscIsSettledInTime)
   EXPECT_FALSE(platform().keyboardStatus(false));  // it may begin a sequence
   EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
   std::this_thread::sleep_for(40ms);
-  // Settled by the look, though a script's key is not waiting until the
-  // wait for it, which then takes no time.
+  // The call without a wait settles the lone Esc as the Esc key, but a
+  // script's key counts as waiting only once the program waits for it; that
+  // wait then returns at once.
   EXPECT_FALSE(platform().keyboardStatus(false));
   start = std::chrono::steady_clock::now();
   ASSERT_TRUE(platform().keyboardStatus(true));
@@ -455,9 +456,10 @@ TEST(PosixTerminalTest, OnlyAProgramThatTakesTheTerminalShowsItsScreenThere) {
 }
 
 TEST(PosixTerminalTest, CtrlZGivesTheTerminalBackUntilTheRunResumes) {
-  // Stopping needs a process group with a parent in its session (one
-  // without is orphaned, and the kernel drops its stops), so the program
-  // runs in a grandchild under a session leader that reports its stop.
+  // A Ctrl+Z stop needs a process group whose parent is in the same session
+  // (otherwise the group is orphaned and the kernel discards SIGTSTP), so
+  // the program runs in a grandchild under a session leader that reports
+  // when it stops.
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   termios before = pty.settings();
@@ -508,7 +510,7 @@ TEST(PosixTerminalTest, CtrlZGivesTheTerminalBackUntilTheRunResumes) {
   ASSERT_EQ(read(report[0], &c, 1), 1);
   ASSERT_EQ(c, 'S');
   EXPECT_TRUE(sameSettings(pty.settings(), before));
-  // Resumed, the program takes the terminal again and waits for a key.
+  // Once resumed, the program sets up the terminal again and waits for a key.
   writeString(resume[1], "c");
   auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!isRaw(pty.settings()) && std::chrono::steady_clock::now() < deadline) {

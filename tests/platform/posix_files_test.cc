@@ -210,7 +210,8 @@ long readCallsSoFar() {
 
 TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
   // The program takes a short read for the end of the file, so a read must
-  // not stop at the end of a block; 1000 does not divide the block size.
+  // not return early at the end of a block; 1000 does not divide the block
+  // size.
   std::string big;
   for (int i = 0; i < 200003; ++i) big.push_back(static_cast<char>(i * 7 % 251));
   put("BIG.DAT", big);
@@ -262,8 +263,9 @@ std::string peekThrough(Platform& platform, std::string_view name) {
 
 TEST_F(PosixFilesTest, BulkReadsGiveAgainWhatIsNotTaken) {
   // A regular file, and a pipe that a writer fills a few bytes at a time:
-  // a peek gives whole blocks even so, and what is not taken comes again,
-  // before what follows it, also through the program's small reads.
+  // a peek returns whole blocks even so, and the bytes not taken are
+  // returned again before what follows them, also by the program's small
+  // reads.
   std::string contents;
   for (int i = 0; i < 5000; ++i) contents.push_back(static_cast<char>('a' + i % 26));
   put("FILE.DAT", contents);
@@ -311,7 +313,8 @@ TEST_F(PosixFilesTest, EarlierFileStaysUntilTheCreatedOneIsClosed) {
   put("temp/LIST.CSV", "earlier");
   FileHandle handle = createWith(platform(), "TEMP\\LIST.CSV", "later");
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
-  // The new list has no name of its own yet, or a temporary one beside.
+  // Until it is closed, the new list has no name, or only a temporary one
+  // beside the target.
   EXPECT_LE(namesIn("temp").size(), 2u);
   EXPECT_EQ(namesIn("temp").count("LIST.CSV"), 1u);
   FileError err;
@@ -364,8 +367,8 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
 }
 
 TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingBehind) {
-  // Where the file system makes unnamed files, a kill that no handler sees
-  // leaves no temporary file.
+  // Where the file system supports unnamed files (O_TMPFILE), a SIGKILL,
+  // which no handler sees, leaves no temporary file.
   fs::create_directories("temp");
   int probe = open("temp", O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
@@ -465,8 +468,8 @@ TEST_F(PosixFilesTest, FailedWriteIsReportedAndTheEarlierFileStays) {
 }
 
 TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
-  // Many blocks, more than are ever held at once on their way to the
-  // system, and a last one that is short; then read back in small reads.
+  // Many blocks, more than the write buffer collects at once, and a last
+  // one that is short; then read back in small reads.
   std::string big;
   for (int i = 0; i < (1 << 20) + 77; ++i) big.push_back(static_cast<char>(i * 13 % 253));
   auto writeAndReadBack = [&] {
@@ -489,8 +492,8 @@ TEST_F(PosixFilesTest, LargeFilesAreWrittenAndReadBackWhole) {
 TEST_F(PosixFilesTest, RandomSizesOfFilesReadsAndWritesKeepEveryByte) {
   // Files of random sizes written in writes of random sizes, then read
   // back in reads and bulk reads of random sizes mixed; and, with a file
-  // size limit that a write meets, a list that fails and leaves the
-  // earlier one as it was and nothing beside it.
+  // size limit that a write reaches, a list that fails and leaves the
+  // existing one unchanged and no temporary file beside it.
   std::mt19937 random(20261220);
   auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };
   for (int round = 0; round < 40; ++round) {
@@ -537,11 +540,12 @@ TEST_F(PosixFilesTest, RandomSizesOfFilesReadsAndWritesKeepEveryByte) {
 }
 
 TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
-  // Beneath the files, the system's calls move part of what they are asked
-  // for, are interrupted, or fail, as pipes, signals, full disks and
-  // failing devices make them. A failure is reported by the service that
-  // met it; a list that failed leaves the earlier one and nothing beside
-  // it, and frees its place for the next; otherwise every byte arrives.
+  // Under the file services, the system calls transfer only part of what
+  // they are asked for, are interrupted, or fail, as pipes, signals, full
+  // disks and failing devices make them do. A failure is reported by the
+  // service that hit it; a list that failed leaves the existing one and no
+  // temporary file, and frees its slot for the next; otherwise every byte
+  // arrives.
   ASSERT_TRUE(systemFaultsWork()) << "the tests were linked without the wrapped calls";
   std::mt19937 random(20261221);
   auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };
@@ -583,7 +587,7 @@ TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
       }
       if (!wrote) {
         reason = err.text;
-        // The program gives up a list that failed; closing it must fail too.
+        // The program abandons a list that failed; closing it must fail too.
         if (random() % 2 == 0) {
           platform().discardFile(handle);
         } else {
@@ -631,14 +635,15 @@ TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
       EXPECT_TRUE(bytes.starts_with(read)) << "a read that failed gave bytes that are not the file's";
     }
   }
-  // Both kinds of ending happened often enough to count.
+  // Both kinds of failure happened often enough for the test to mean
+  // something.
   EXPECT_GE(listsFailed, 20);
   EXPECT_GE(readsFailed, 5);
 }
 
 TEST_F(PosixFilesTest, AFileIsOnlyReadOrWrittenTheWayItWasOpened) {
-  // Each wrong way twice in a row, between reads and writes that succeed,
-  // so that the files remembered from the last read and write are tried.
+  // Each wrong use twice in a row, between reads and writes that succeed,
+  // so that the cached files of the last read and the last write are used.
   put("IN.DAT", std::string(1000, 'x'));
   fs::create_directory("temp");
   FileHandle in, out;

@@ -1,7 +1,8 @@
-// Faults of the system calls beneath the POSIX files. The unit tests are
-// linked with these calls wrapped (-Wl,--wrap=...), so that a test can make
-// a call on a file fail, fall short or be interrupted, as a full disk, a
-// failing device, a pipe or a signal would, and see what the platform does.
+// Injected faults of the system calls under the POSIX files. The unit tests
+// are linked with these calls wrapped (-Wl,--wrap=...), so that a test can
+// make a call on a file fail, fall short or be interrupted, as a full disk,
+// a failing device, a pipe or a signal would, and see what the platform
+// does.
 #pragma once
 
 #include <array>

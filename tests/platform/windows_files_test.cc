@@ -84,7 +84,7 @@ TEST_F(WindowsFilesTest, FailuresSayWhetherANameIsMissing) {
     const char* name;
     bool create;
     Kind kind;
-    const char* words;  // the platform's own, where it has them
+    const char* words;  // the platform's own message, where it has one
   };
   const Row rows[] = {
       {"NOPE.DAT", false, Kind::notFound, nullptr},
@@ -133,7 +133,7 @@ TEST_F(WindowsFilesTest, AListThatIsNotClosedLeavesTheEarlierOneAndNothingElse) 
   put("temp/A.csv", "earlier\r\n");
   put("temp/B.csv", "earlier\r\n");
   platform().discardFile(createWith("temp\\A.csv", "given up\r\n"));
-  // Never closed: the end of the platform gives it up.
+  // Never closed: destroying the platform discards it.
   createWith("temp/B.csv", "cut off\r\n");
   endPlatform();
   EXPECT_EQ(namesIn("temp"), (std::set<std::string>{"A.csv", "B.csv"}));
@@ -164,7 +164,7 @@ TEST_F(WindowsFilesTest, EveryByteComesBackWhateverTheSizesOfReadsAndWrites) {
     SCOPED_TRACE(size);
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    // Written in uneven pieces, some larger than the platform's blocks.
+    // Written in uneven chunks, some larger than the platform's blocks.
     FileHandle handle = -1;
     FileError err;
     ASSERT_TRUE(platform().createFile("F.BIN", &handle, &err)) << err.text;

@@ -1,4 +1,4 @@
-// Whole runs that meet a file failure: what the console shows, how the run
+// Whole runs that hit a file failure: what the console shows, how the run
 // ends, and which files are left.
 #include <gtest/gtest.h>
 
@@ -119,8 +119,8 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
       EXPECT_EQ(bytes.find(" error "), std::string::npos) << "the message went into " << name;
     }
 
-    // Only the files there were, the earlier list as it was; the list that
-    // failed never became a file.
+    // Only the files there were before, the earlier list unchanged; the
+    // list that failed never became a file.
     if (c.earlierListKept) {
       EXPECT_EQ(namesOf(platform.files), (std::set<std::string>{"A.DAT", "TEMP\\A.CSV"}));
       EXPECT_EQ(platform.files["TEMP\\A.CSV"], kEarlier);

@@ -1,4 +1,5 @@
-// Whole runs along both roads of the program.
+// Whole runs along both paths through the program ("roads"): a DATA file
+// chosen from index.dat, and one typed by its name.
 #include <gtest/gtest.h>
 
 #include "support/program_fixture.h"

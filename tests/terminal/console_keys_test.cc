@@ -89,8 +89,8 @@ TEST(ConsoleKeyMapperTest, ReleasesModifiersAndTheInputMethodGiveNothing) {
 }
 
 TEST(ConsoleKeyMapperTest, RepeatsAndSurrogatePairs) {
-  // Shift-JIS holds neither U+1F600 nor U+20B9F: a joined pair gives one
-  // key, a broken one a key for each lone half.
+  // Shift-JIS has neither U+1F600 nor U+20B9F: a joined pair gives one
+  // key, a broken pair a key for each lone half.
   const std::vector<Row> rows = {
       {"a repeat count", {press(vk::kDown, 0, 3), press('A', u'x', 2)},
        {kDown, kDown, kDown, character("x"), character("x")}},

@@ -1,5 +1,5 @@
-// The screen kept by the display and painted again whole, and the notice of
-// a window that is too small.
+// The display's copy of the screen, repainted in full, and the notice shown
+// in a window that is too small.
 #include "terminal/display.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST(KeptScreenTest, ASmallWindowShowsTheNoticeAndTheScreenOnceItFits) {
     display.show(out);
     if (!size.fits) {
       EXPECT_EQ(out, notice);
-      // Drawn meanwhile, but not sent, and the cursor is the notice's.
+      // Drawn meanwhile, but not sent; the cursor is where the notice left it.
       EXPECT_EQ(send(display, {direct("\x1b[2J"), fast("menu\r\nY"), echo("ab\b")}), "");
       EXPECT_TRUE(display.atLineStart());
       display.setWindow(80, 25);

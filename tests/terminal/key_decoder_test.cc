@@ -80,7 +80,7 @@ TEST(KeyDecoderTest, OtherSequencesAreSwallowedWhole) {
                 {"\x1b[[Ax", {kOther, character("x")}},
                 {"\x1bO2Rx", {kOther, character("x")}},
                 {"\x1b[200;300;400;500;600~x", {kOther, character("x")}},
-                // Broken off by a byte that cannot be in it.
+                // Cut short by a byte that cannot be part of it.
                 {"\x1b[1\x1b[A", {kOther, kUp}},
                 {"\x1b[1\r", {kOther, control("\r")}},
             },

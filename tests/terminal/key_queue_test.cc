@@ -10,8 +10,8 @@ namespace {
 using namespace key_events;
 
 TEST(KeyQueueTest, AScriptsKeyWaitsOnlyOnceAWaitHasComeToIt) {
-  // A look finds typed keys at once, but a script's next key only once the
-  // program has waited for it, so that a look before a pause finds nothing
+  // A poll finds typed keys at once, but a script's next key only once the
+  // program has waited for it, so that a poll before a pause finds nothing
   // to discard.
   for (bool script : {false, true}) {
     SCOPED_TRACE(script);
@@ -33,7 +33,7 @@ TEST(KeyQueueTest, AScriptsKeyWaitsOnlyOnceAWaitHasComeToIt) {
 TEST(KeyQueueTest, AKeyHalfTakenAndTheLineFeedOfACrLfGo) {
   KeyQueue keys;
   // A two-byte character whose first byte direct input took cannot be
-  // typed into a line: what is left of it goes.
+  // typed into a line: the rest of it is dropped.
   keys.push(character("\x82\xa0"));
   keys.push(control("\r"));
   keys.push(control("\n"));

@@ -29,7 +29,7 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
       {"VOC\\\\A.DAT", false, {"VOC", "A.DAT"}},
       {"TEMP\\", false, {"TEMP"}, true},
       {"1:A", false, {"1:A"}},
-      // 0x5C as the second byte of ソ and 表 is no separator.
+      // 0x5C as the second byte of ソ and 表 is not a separator.
       {"\x83\x5c\\\x95\x5c.DAT", false, {"ソ", "表.DAT"}},
       {"\xb1\xdd.DAT", false, {"ｱﾝ.DAT"}},
       // A name that ends in such a character still names a file.
@@ -50,7 +50,7 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
 TEST(PathNamesTest, NamesThatDoNotConvertAreRefused) {
   const std::string rows[] = {
       "A\x82",             // a lead byte with nothing after it
-      "\x82 A",            // a lead byte before a byte that is no trail
+      "\x82 A",            // a lead byte before a byte that is not a trail byte
       "\x85\x40.DAT",      // a code with no character
       "\x80.DAT",          // a byte with no character
       std::string("A\0B", 3),

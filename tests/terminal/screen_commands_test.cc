@@ -40,7 +40,7 @@ TEST(ScreenCommandsTest, TextAndTheThreeSequences) {
       {"a\x1b[3;12Hb", {text("a"), moveTo(2, 11), text("b")}},
       {"\x1b[25;80H", {moveTo(24, 79)}},
       {"\xe5\x95\x8f\x1b[1;1H\xe9\xa1\x8c", {text("\xe5\x95\x8f"), moveTo(0, 0), text("\xe9\xa1\x8c")}},
-      // What is not one of the three shows as it came.
+      // Anything but the three sequences stays text, as it came.
       {"\x1b[2K", {text("\x1b[2K")}},
       {"\x1b[0;5H", {text("\x1b[0;5H")}},
       {"\x1b[3;H", {text("\x1b[3;H")}},

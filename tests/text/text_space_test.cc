@@ -74,7 +74,7 @@ TEST_F(TextSpaceTest, EveryMakingOperationFailsWithMWhenFull) {
 
 TEST_F(TextSpaceTest, TextsNoLongerReferencedGiveTheirRoomBack) {
   std::vector<Text> held = fill();
-  // Copies share their bytes: the room comes back only with the last copy.
+  // Copies share their bytes: the space is returned only with the last copy.
   Text copy = held.back();
   held.pop_back();
   expectNoRoom([] { return Text::make(kHundred); });
@@ -113,7 +113,7 @@ TEST_F(TextSpaceTest, ReleaseAllFreesTheWholeSpaceAndLeavesConstants) {
   std::vector<Text> after = fill();
   EXPECT_EQ(textSpace().used(), 60297u);
   // Texts made before the release no longer count: dropping them must not
-  // give back room that the new texts hold.
+  // return space that the new texts take.
   before.clear();
   EXPECT_EQ(textSpace().used(), 60297u);
   expectNoRoom([] { return Text::make(kHundred); });
