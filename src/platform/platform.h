@@ -43,6 +43,11 @@ class Platform {
   /// size; in a window smaller than 80x25 it shows a notice instead and
   /// the screen once the window is large enough (terminal/display.h).
 
+  /// A system's platform holds console output until this much is held, or
+  /// until the program waits for a key or opens, creates or reads a file,
+  /// which may block too.
+  static constexpr size_t kOutputFlushSize = 64 * 1024;
+
   /// Fast console output: the bytes are shown at the cursor; CR, LF and BS
   /// act on the cursor. The bytes are Shift-JIS.
   virtual void fastConsoleOutput(std::string_view bytes) = 0;

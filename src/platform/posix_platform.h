@@ -22,9 +22,6 @@
 
 namespace mondlst::posix {
 
-// Output is written when this much is held, before every wait for keys and
-// before every open, creation and read of a file, which may block too.
-constexpr size_t kOutputFlushSize = 64 * 1024;
 // The program's reads and writes are of kFileBlock bytes, and go the
 // shortest way.
 

@@ -23,10 +23,6 @@
 
 namespace mondlst::windows {
 
-// As on POSIX: output is written when this much is held and before every
-// wait for keys.
-constexpr size_t kOutputFlushSize = 64 * 1024;
-
 /// A system error as the program tells it apart, in the system's words.
 FileError errorOf(DWORD error);
 
