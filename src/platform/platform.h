@@ -148,16 +148,17 @@ class Platform {
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 
   /// Whether the standard output is a terminal, for programs that write
-  /// their own lines there. Defined beside create().
-  static bool outputIsTerminal();
+  /// their own lines there.
+  virtual bool outputIsTerminal() const = 0;
 
   /// The standard streams, for programs that write their own lines there.
   enum class StandardStream { output, errors };
 
   /// Writes UTF-8 text to a standard stream, all of it, or returns false
   /// with `*err` set. A console shows it as its own text; anywhere else it
-  /// goes byte for byte. Defined beside create().
-  static bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err);
+  /// goes byte for byte. Console output that the platform holds is not
+  /// written first: a program writes to one or the other.
+  virtual bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) = 0;
 
   /// The program's arguments in UTF-8, its name first, for a program that
   /// takes names: `argc` and `argv` as main() got them where the system

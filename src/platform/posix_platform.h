@@ -51,6 +51,8 @@ class PosixPlatform : public Platform {
     return it == files_.end() ? std::string() : it->second.target;
   }
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override;
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct OpenFile {

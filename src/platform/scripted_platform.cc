@@ -146,6 +146,20 @@ bool ScriptedPlatform::closeFile(FileHandle handle, FileError* err) {
   return true;
 }
 
+bool ScriptedPlatform::writeStandard(StandardStream stream, std::string_view utf8,
+                                     FileError* err) {
+  if (stream == StandardStream::errors) {
+    standardErrors.append(utf8);
+    return true;
+  }
+  if (failStandardOutput) {
+    *err = {FileError::Kind::other, *failStandardOutput};
+    return false;
+  }
+  standardOutput.append(utf8);
+  return true;
+}
+
 void ScriptedPlatform::terminate(int status, std::string_view diagnostic) {
   throw ProgramEnded{status, std::string(diagnostic)};
 }

@@ -33,6 +33,13 @@ class ScriptedPlatform : public Platform {
   /// the echo of typed lines included.
   std::string screen;
 
+  /// What reached each standard stream; whether the output passes for a
+  /// terminal; and, when set, the reason every write to the output fails.
+  std::string standardOutput;
+  std::string standardErrors;
+  bool outputTerminal = false;
+  std::optional<std::string> failStandardOutput;
+
   /// Files by their name with ASCII letters in upper case (names are found
   /// whatever their case, as on the real platform), as stored on close.
   std::map<std::string, std::string> files;
@@ -76,6 +83,8 @@ class ScriptedPlatform : public Platform {
   void discardFile(FileHandle handle) override;
   std::string createdName(FileHandle handle) const override { return open_.at(handle).given; }
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override { return outputTerminal; }
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct Open {

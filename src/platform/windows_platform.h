@@ -49,6 +49,8 @@ class WindowsPlatform : public Platform {
   void discardFile(FileHandle handle) override;
   std::string createdName(FileHandle handle) const override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override;
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct OpenFile {
