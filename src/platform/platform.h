@@ -115,8 +115,8 @@ class Platform {
                          FileError* err) = 0;
 
   /// The name a created file gets in the file tree when it is closed, as
-  /// the system spells it: that of the earlier file it replaces (found
-  /// whatever its case), or the name as given.
+  /// the system spells it, in UTF-8: that of the earlier file it replaces
+  /// (found whatever its case), or the name as given.
   virtual std::string createdName(FileHandle handle) const = 0;
 
   /// Gives up a created file that is not to be closed (its making failed):

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "terminal/path_names.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 
@@ -124,6 +125,10 @@ bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t c
     count -= block;
   } while (count > 0);
   return true;
+}
+
+std::string ScriptedPlatform::createdName(FileHandle handle) const {
+  return sjis::toUtf8(open_.at(handle).given);
 }
 
 void ScriptedPlatform::discardFile(FileHandle handle) {

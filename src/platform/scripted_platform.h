@@ -81,7 +81,8 @@ class ScriptedPlatform : public Platform {
                  FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
-  std::string createdName(FileHandle handle) const override { return open_.at(handle).given; }
+  /// The name as given, in UTF-8.
+  std::string createdName(FileHandle handle) const override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
   bool outputIsTerminal() const override { return outputTerminal; }
   bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
