@@ -137,7 +137,8 @@ int BatchRun::finish() {
   // that reads them would miss lists.
   output_.flush();
   if (!output_.failure().empty()) {
-    printError(platform_, "mondlst-batch: cannot write the names of the lists: " + output_.failure());
+    printError(platform_,
+               "mondlst-batch: cannot write the names of the lists: " + output_.failure());
     status_ = 1;
   }
   return status_;

@@ -1,6 +1,5 @@
 #include "batch/printed_warnings.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "text/control_bytes.h"
@@ -13,10 +12,14 @@ namespace {
 // A message is ASCII but for a question number that it quotes as the DATA
 // file has it; only such a one needs converting and showing safely.
 bool isPlainAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+  // Every byte is looked at, with no way out early and a byte for the
+  // result: the compiler then tests many bytes at once.
+  uint8_t unusual = 0;
+  for (char c : bytes) {
     auto b = static_cast<uint8_t>(c);
-    return b < 0x80 && !isControlByte(b);
-  });
+    unusual |= static_cast<uint8_t>((b >= 0x80) | isControlByte(b));
+  }
+  return unusual == 0;
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ const std::string kNotebook = "Q#0001#\r\nq\r\nA#0001#\r\na\r\n";
 
 // The list of kNotebook under the DATA file's name (UTF-8).
 std::string listOfNotebook(const std::string& name) {
-  return sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + name + ")\r\n" +
-                        " 2, 4,0001, q\r\n,,, 以上 問題数= 1問、 総行数= 5行。\r\n");
+  return sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + name +
+                        ")\r\n 2, 4,0001, q\r\n,,, 以上 問題数= 1問、 総行数= 5行。\r\n");
 }
 
 struct Ran {
@@ -148,7 +148,8 @@ TEST_F(BatchRunTest, AListThatFailsLeavesTheEarlierOneAndTheNextIsWritten) {
   Ran ran = run({"a.dat", "b.dat"});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output, "temp\\b.csv\n");
-  EXPECT_EQ(ran.errors, "mondlst-batch: a.dat: cannot write temp\\a.csv: No space left on device\n");
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: a.dat: cannot write temp\\a.csv: No space left on device\n");
   EXPECT_EQ(*listFile("a.csv"), "earlier\r\n");
   EXPECT_EQ(*listFile("b.csv"), listOfNotebook("b.dat"));
   EXPECT_TRUE(platform.unclosed.empty());
