@@ -104,8 +104,8 @@ void BatchRun::file(const std::string& given) {
       reason += " (a name is taken up to its first space)";
     }
     fail(given, reason);
-    // A list that failed is never closed, so its earlier file stays; it
-    // gives up at once what it held, so that the next lists have it.
+    // A list that failed is never closed, so its earlier file stays; what
+    // was kept for it is given up at once, so that the next lists have it.
     writer_.discard();
     reader_.close();
     endOfData_.disarm();

@@ -12,8 +12,8 @@ namespace {
 // A message is ASCII but for a question number that it quotes as the DATA
 // file has it; only such a one needs converting and showing safely.
 bool isPlainAscii(std::string_view bytes) {
-  // Every byte is looked at, with no way out early and a byte for the
-  // result: the compiler then tests many bytes at once.
+  // Every byte is tested, with no early return and a byte for the result:
+  // the compiler then tests many bytes at once.
   uint8_t unusual = 0;
   for (char c : bytes) {
     auto b = static_cast<uint8_t>(c);

@@ -73,8 +73,8 @@ void Console::deliver(OutputChannel channel, std::string_view bytes) {
 void Console::write(OutputChannel channel, std::string_view bytes) {
   Channel& ch = of(channel);
   // Printable bytes that do not fill the line advance the count by their
-  // number at once: the usual row goes out in one piece. (A DEL takes the
-  // way below too, where it counts as a printable byte.)
+  // number at once: the usual row goes out in one piece. (Bytes with a DEL
+  // go through the loop below, which counts it as a printable byte.)
   if (ch.column + static_cast<int>(bytes.size()) < ch.width && !hasControlByte(bytes)) {
     ch.column += static_cast<int>(bytes.size());
     if (!bytes.empty()) deliver(channel, bytes);

@@ -108,7 +108,7 @@ void appendPart(std::string& to, Hex hex) {
 
 // Looks at each line that the row maker takes, as it took it, and at the
 // lines that it would pass but that startPiece() finds have something to
-// warn of. Warnings that come while a question is open are held until it
+// warn of. Warnings that come while a question is open are kept until it
 // closes, since whether its marker gets a warning of its own, which comes
 // first, is known only then.
 class Checker {
@@ -156,7 +156,7 @@ class Checker {
     if (kind == 'A') {
       answer(number());
     } else if (kind == 'Q') {
-      // Counted once for all that a question marker is told.
+      // Counted once for all the warnings of a question marker.
       int32_t at = number();
       question(at);
       questionNumber(at, line.size());
@@ -201,7 +201,7 @@ class Checker {
   CheckTotals totals;
 
  private:
-  struct Held {
+  struct Kept {
     int32_t line;
     CheckTag tag;
     std::string message;
@@ -229,8 +229,8 @@ class Checker {
     openLine_ = line;
   }
 
-  // Out of the open question: its warning comes before all that the
-  // question held, on its marker's line or after.
+  // Out of the open question: its warning comes before those kept while
+  // the question was open, on its marker's line or after.
   void closeQuestion(std::string_view text) {
     warn(openLine_, CheckTag::questionWithoutAnswer, text);
     flush();
@@ -303,31 +303,31 @@ class Checker {
     return text_;
   }
 
-  // A warning goes out at once, or is held while a question is open.
+  // A warning goes out at once, or is kept until the open question closes.
   void warn(int32_t line, CheckTag tag, std::string_view text) {
     ++totals.warnings;
     if (open_) {
-      held_.push_back({line, tag, std::string(text)});
+      kept_.push_back({line, tag, std::string(text)});
     } else {
       report_.warn(line, tag, text);
     }
   }
 
-  // The open question is closed: what was held goes, in the order of lines
-  // and of tags, but for the marker's number, which is told here: after
-  // the marker line's long line and before its Shift-JIS.
+  // The open question is closed: the warnings kept go, in the order of
+  // lines and of tags, but for the marker's number, which is reported here:
+  // after the marker line's long line and before its Shift-JIS.
   void flush() {
     open_ = false;
-    auto beforeNumber = [&](const Held& h) {
+    auto beforeNumber = [&](const Kept& h) {
       return h.line == openLine_ && h.tag < CheckTag::oddNumber;
     };
     size_t i = 0;
-    for (; i < held_.size() && beforeNumber(held_[i]); ++i) {
-      report_.warn(held_[i].line, held_[i].tag, held_[i].message);
+    for (; i < kept_.size() && beforeNumber(kept_[i]); ++i) {
+      report_.warn(kept_[i].line, kept_[i].tag, kept_[i].message);
     }
     numberWarnings();
-    for (; i < held_.size(); ++i) report_.warn(held_[i].line, held_[i].tag, held_[i].message);
-    held_.clear();
+    for (; i < kept_.size(); ++i) report_.warn(kept_[i].line, kept_[i].tag, kept_[i].message);
+    kept_.clear();
   }
 
   // Marks the line that starts at `start` as one not to pass.
@@ -354,7 +354,7 @@ class Checker {
   bool oddNumber_ = false;
   int32_t firstOfNumber_ = 0;
   std::string text_;  // the message being put together
-  std::vector<Held> held_;
+  std::vector<Kept> kept_;
   FirstLines firstLineOf_;
 };
 

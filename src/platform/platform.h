@@ -43,7 +43,7 @@ class Platform {
   /// size; in a window smaller than 80x25 it shows a notice instead and
   /// the screen once the window is large enough (terminal/display.h).
 
-  /// A system's platform holds console output until this much is held, or
+  /// A system's platform keeps console output until it has this much, or
   /// until the program waits for a key or opens, creates or reads a file,
   /// which may block too.
   static constexpr size_t kOutputFlushSize = 64 * 1024;
