@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/platform.h"
+#include "text/control_bytes.h"
 #include "files/list_writer.h"
 
 namespace mondlst {
@@ -17,22 +17,6 @@ void appendNumber(std::string& out, int value) {
   // One or two digits; the caller has held the value to 1..99.
   if (value / 10 != 0) out.push_back(static_cast<char>('0' + value / 10));
   out.push_back(static_cast<char>('0' + value % 10));
-}
-
-// Whether any byte is below 0x20, eight bytes at a time.
-bool hasControlByte(std::string_view bytes) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) return true;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x20) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -89,7 +73,8 @@ void Console::deliver(OutputChannel channel, std::string_view bytes) {
 void Console::write(OutputChannel channel, std::string_view bytes) {
   Channel& ch = of(channel);
   // Printable bytes that do not fill the line advance the count by their
-  // number at once: the usual row goes out in one piece.
+  // number at once: the usual row goes out in one piece. (Bytes with a DEL
+  // go through the loop below, which counts it as a printable byte.)
   if (ch.column + static_cast<int>(bytes.size()) < ch.width && !hasControlByte(bytes)) {
     ch.column += static_cast<int>(bytes.size());
     if (!bytes.empty()) deliver(channel, bytes);

@@ -22,12 +22,13 @@ Text listBaseName(const Text& dataFileName) {
 
 ListNames listNamesFor(const Text& dataFileName) {
   static const Text kSpace = Text::constant(" ");
-  static const Text kTempDirectory = Text::constant("temp\\");
+  static const Text kFolder = Text::constant(kListFolder);
+  static const Text kSeparator = Text::constant("\\");
   ListNames names;
   int space = textFind(dataFileName, kSpace);
   names.dataFileName = space > 0 ? textLeft(dataFileName, space - 1) : dataFileName;
   names.baseName = listBaseName(names.dataFileName);
-  names.listFileName = join(kTempDirectory, names.baseName);
+  names.listFileName = join(kFolder, kSeparator, names.baseName);
   return names;
 }
 

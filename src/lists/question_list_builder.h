@@ -2,6 +2,8 @@
 // marker and a summary row, written to "temp\<base name>csv".
 #pragma once
 
+#include <string_view>
+
 #include "lists/list_pieces.h"
 #include "text/text.h"
 
@@ -12,6 +14,9 @@ class EndOfDataHandler;
 class LineReader;
 class ListWriter;
 
+/// The directory, under the current one, that the lists are written to.
+inline constexpr std::string_view kListFolder = "temp";
+
 /// The list file's name without its directory: the last component of
 /// `dataFileName` (after "\", "/" or a drive's ":"; never the second byte of
 /// a double-byte character) up to and including its first ".", then "csv";
@@ -19,7 +24,8 @@ class ListWriter;
 Text listBaseName(const Text& dataFileName);
 
 /// The names of one list: the DATA file's name cut at its first space, the
-/// base name and "temp\" followed by the base name.
+/// base name and the list file's name: kListFolder, a backslash and the
+/// base name.
 struct ListNames {
   Text dataFileName;
   Text baseName;

@@ -21,6 +21,30 @@ namespace mondlst {
 /// one copy of this size, whatever their number.
 inline constexpr size_t kPieceStep = 128;
 
+/// A marker line is "Q#" (a question's) or "A#" (an answer's), its number
+/// and "#". The number starts after the first kMarkerHead bytes; a row shows
+/// its first kQuestionNumberBytes bytes, and the usual question marker is
+/// of kUsualMarkerSize bytes ("Q#0001#").
+inline constexpr size_t kMarkerHead = 2;
+inline constexpr size_t kQuestionNumberBytes = 4;
+inline constexpr size_t kUsualMarkerSize = kMarkerHead + kQuestionNumberBytes + 1;
+
+/// The sizes of a row and of its fields. The line where the question
+/// starts and the question number are each copied in kFieldCopy bytes,
+/// the text in kTextCopy; a row shows kLongestRowText bytes of the text at
+/// most, and is cut at kLongestRow bytes. A question's text takes no more
+/// lines once it is longer than kTextTaken bytes.
+inline constexpr size_t kFieldCopy = 16;
+inline constexpr size_t kTextCopy = 80;
+inline constexpr size_t kLongestRowText = 74;
+inline constexpr size_t kLongestRow = 77;
+inline constexpr size_t kTextTaken = 75;
+/// The longest number a row holds: a sign position and ten digits.
+inline constexpr size_t kLongestRowNumber = 11;
+/// What a row's fields may write at most, past its end too.
+inline constexpr size_t kRowWritten = 128;
+static_assert(kFieldCopy + 1 + kLongestRowNumber + 1 + kFieldCopy + 1 + kTextCopy <= kRowWritten);
+
 // A text of the builder: it holds what a made text would, without making one
 // for every line of a large file. Its room goes past what it holds, so that a
 // line or a field is taken as one copy of fixed size, whatever its length.
@@ -68,17 +92,18 @@ class Field {
 struct QuestionState {
   bool inQuestion = false;
   // Only the first 72 bytes of the text can reach a row, and it stops
-  // growing at the first line that takes it past 75.
+  // growing at the first line that takes it past kTextTaken.
   Field<kLongestMadeText> text;
-  Field<16> start;   // where the question starts
-  Field<16> number;  // from its marker
+  Field<kFieldCopy> start;   // where the question starts
+  Field<kFieldCopy> number;  // from its marker
 
   /// Takes the fields of a question marker on line `line`.
   void startQuestion(std::string_view marker, int32_t line, RisingNumberFormatter& numbers);
   /// Takes the number of a question marker, as startQuestion does.
   void takeNumber(std::string_view marker) {
     number.clear();
-    number.appendPiece<4>(marker.data() + 2, marker.size() - 2);
+    number.appendPiece<kQuestionNumberBytes>(marker.data() + kMarkerHead,
+                                             marker.size() - kMarkerHead);
   }
 };
 
@@ -114,6 +139,16 @@ class Rows {
   size_t longest_ = 0;
 };
 
+/// Whether a line starts as a marker does, with "Q#" or "A#", for a line
+/// readable for kMarkerHead bytes from its start.
+inline bool startsLikeMarker(std::string_view line) {
+  uint16_t head;  // the first two bytes, the first in the low byte
+  static_assert(sizeof head == kMarkerHead);
+  std::memcpy(&head, line.data(), kMarkerHead);
+  // "A" and "Q" differ in one bit only; both are followed by "#".
+  return ((head | 0x10) == ('#' << 8 | 'Q')) & (line.size() >= kMarkerHead);
+}
+
 /// The kind of marker a line is ('Q' or 'A'), or 0, for a line readable for
 /// kPieceStep bytes from its start.
 inline char markerKind(std::string_view line) {
@@ -121,10 +156,7 @@ inline char markerKind(std::string_view line) {
   // lines are markers follows no pattern that a processor could guess.
   size_t n = line.size();
   const char* p = line.data();
-  uint16_t head;  // the first two bytes, the first in the low byte
-  std::memcpy(&head, p, 2);
-  // "A" and "Q" differ in one bit only; both are followed by "#".
-  bool marker = ((head | 0x10) == ('#' << 8 | 'Q')) & (n >= 2) & (p[(n - 1) % kPieceStep] == '#');
+  bool marker = startsLikeMarker(line) & (p[(n - 1) % kPieceStep] == '#');
   return marker ? p[0] : 0;
 }
 
@@ -156,7 +188,7 @@ class RowMaker {
       s.text.clear();
     } else if (s.inQuestion) {
       s.text.appendSpacedLine(line.data(), line.size());
-      if (s.text.size() > 75) s.inQuestion = false;
+      if (s.text.size() > kTextTaken) s.inQuestion = false;
     }
     return kind;
   }
@@ -179,20 +211,20 @@ inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
 
 inline void RowMaker::addRow(int32_t number, Rows& rows) {
   // Each field is taken as one copy of fixed size, and the row cut where it
-  // ends: 16 + 1 + 11 + 1 + 16 + 1 + 80 bytes are written at most.
+  // ends.
   const QuestionState& s = state;
-  char* row = rows.end(128);
+  char* row = rows.end(kRowWritten);
   size_t length = s.start.size();
-  std::memcpy(row, s.start.data(), 16);
+  std::memcpy(row, s.start.data(), kFieldCopy);
   row[length++] = ',';
   length += numbers_.formatTo(row + length, number + 1);
   row[length++] = ',';
-  std::memcpy(row + length, s.number.data(), 16);
+  std::memcpy(row + length, s.number.data(), kFieldCopy);
   length += s.number.size();
   row[length++] = ',';
-  std::memcpy(row + length, s.text.data(), 80);
-  length += std::min<size_t>(s.text.size(), 74);
-  rows.added(std::min<size_t>(length, 77));
+  std::memcpy(row + length, s.text.data(), kTextCopy);
+  length += std::min(s.text.size(), kLongestRowText);
+  rows.added(std::min(length, kLongestRow));
 }
 
 /// What makeRowsWith tells a reader that looks at the lines as the rows are

@@ -44,6 +44,11 @@ class Platform {
   /// instead, and the screen again once the window is large enough
   /// (terminal/display.h).
 
+  /// Console output is buffered until this much has collected, and until
+  /// the program waits for a key or opens, creates or reads a file, since
+  /// those may block too.
+  static constexpr size_t kOutputFlushSize = 64 * 1024;
+
   /// Fast console output: Shift-JIS bytes, shown at the cursor; CR, LF and
   /// BS move the cursor.
   virtual void fastConsoleOutput(std::string_view bytes) = 0;
@@ -116,8 +121,9 @@ class Platform {
                          FileError* err) = 0;
 
   /// The name that a created file will have in the file tree once it is
-  /// closed, spelled as the system spells it: the name of the existing file
-  /// it replaces (matched regardless of case), or else the name as given.
+  /// closed, in UTF-8, spelled as the system spells it: the name of the
+  /// existing file it replaces (matched regardless of case), or else the
+  /// name as given.
   virtual std::string createdName(FileHandle handle) const = 0;
 
   /// Abandons a created file that will not be closed (writing it failed):
@@ -151,16 +157,17 @@ class Platform {
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 
   /// Whether the standard output is a terminal, for programs that write
-  /// their own lines there. Defined beside create().
-  static bool outputIsTerminal();
+  /// their own lines there.
+  virtual bool outputIsTerminal() const = 0;
 
   /// The standard streams, for programs that write their own lines there.
   enum class StandardStream { output, errors };
 
   /// Writes all of a UTF-8 text to a standard stream, or returns false with
   /// `*err` set. A console shows it as text; anywhere else the bytes go out
-  /// unchanged. Defined beside create().
-  static bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err);
+  /// unchanged. Buffered console output is not written first: a program
+  /// writes to one or the other.
+  virtual bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) = 0;
 
   /// The program's arguments in UTF-8, the program's name first, for a
   /// program that takes file names: `argc` and `argv` as main() got them

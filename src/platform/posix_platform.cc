@@ -247,17 +247,17 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
   _exit(status);
 }
 
-}  // namespace posix
+bool PosixPlatform::outputIsTerminal() const { return isatty(kOutput) == 1; }
 
-bool Platform::outputIsTerminal() { return isatty(posix::kOutput) == 1; }
-
-bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
-  int failed = posix::writeAll(stream == StandardStream::output ? posix::kOutput : posix::kErrors,
-                               utf8.data(), utf8.size());
+bool PosixPlatform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
+  int failed = writeAll(stream == StandardStream::output ? kOutput : kErrors, utf8.data(),
+                        utf8.size());
   if (failed == 0) return true;
   *err = {FileError::Kind::other, std::strerror(failed)};
   return false;
 }
+
+}  // namespace posix
 
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

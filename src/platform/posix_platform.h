@@ -22,11 +22,6 @@
 
 namespace mondlst::posix {
 
-// Console output is buffered and written out when this much has collected,
-// before every wait for keys, and before every open, creation and read of a
-// file, since those may block too.
-constexpr size_t kOutputFlushSize = 64 * 1024;
-
 class PosixPlatform : public Platform {
  public:
   explicit PosixPlatform(bool takeTerminal);
@@ -53,6 +48,8 @@ class PosixPlatform : public Platform {
     return it == files_.end() ? std::string() : it->second.target;
   }
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override;
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct OpenFile {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "terminal/path_names.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 
@@ -126,6 +127,10 @@ bool ScriptedPlatform::writeFile(FileHandle handle, const char* buffer, size_t c
   return true;
 }
 
+std::string ScriptedPlatform::createdName(FileHandle handle) const {
+  return sjis::toUtf8(open_.at(handle).given);
+}
+
 void ScriptedPlatform::discardFile(FileHandle handle) {
   Open f = open_.at(handle);
   if (f.created) unclosed.erase(f.name);
@@ -143,6 +148,20 @@ bool ScriptedPlatform::closeFile(FileHandle handle, FileError* err) {
     unclosed.erase(f.name);
   }
   open_.erase(handle);
+  return true;
+}
+
+bool ScriptedPlatform::writeStandard(StandardStream stream, std::string_view utf8,
+                                     FileError* err) {
+  if (stream == StandardStream::errors) {
+    standardErrors.append(utf8);
+    return true;
+  }
+  if (failStandardOutput) {
+    *err = {FileError::Kind::other, *failStandardOutput};
+    return false;
+  }
+  standardOutput.append(utf8);
   return true;
 }
 

@@ -33,6 +33,13 @@ class ScriptedPlatform : public Platform {
   /// the echo of typed lines included.
   std::string screen;
 
+  /// What reached each standard stream; whether the output passes for a
+  /// terminal; and, when set, the reason every write to the output fails.
+  std::string standardOutput;
+  std::string standardErrors;
+  bool outputTerminal = false;
+  std::optional<std::string> failStandardOutput;
+
   /// The files by their name with ASCII letters in upper case (names are
   /// matched regardless of case, as on the real platforms), with their
   /// contents as of their last close.
@@ -76,8 +83,11 @@ class ScriptedPlatform : public Platform {
                  FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
-  std::string createdName(FileHandle handle) const override { return open_.at(handle).given; }
+  /// The name as given, in UTF-8.
+  std::string createdName(FileHandle handle) const override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override { return outputTerminal; }
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct Open {

@@ -258,18 +258,16 @@ void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
   _exit(status);
 }
 
-}  // namespace windows
+bool WindowsPlatform::outputIsTerminal() const { return isConsole(output_); }
 
-bool Platform::outputIsTerminal() { return windows::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
-
-bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
-  HANDLE handle =
-      GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  DWORD failed = windows::writeText(handle, utf8);
+bool WindowsPlatform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
+  DWORD failed = writeText(stream == StandardStream::output ? output_ : errors_, utf8);
   if (failed == 0) return true;
-  *err = windows::errorOf(failed);
+  *err = errorOf(failed);
   return false;
 }
+
+}  // namespace windows
 
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every

@@ -23,10 +23,6 @@
 
 namespace mondlst::windows {
 
-// As on POSIX: console output is buffered and written out when this much
-// has collected, and before every wait for keys.
-constexpr size_t kOutputFlushSize = 64 * 1024;
-
 /// A system error code as a FileError: its kind, and the system's message.
 FileError errorOf(DWORD error);
 
@@ -53,6 +49,8 @@ class WindowsPlatform : public Platform {
   void discardFile(FileHandle handle) override;
   std::string createdName(FileHandle handle) const override;
   [[noreturn]] void terminate(int status, std::string_view diagnostic) override;
+  bool outputIsTerminal() const override;
+  bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) override;
 
  private:
   struct OpenFile {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/control_bytes.h"
 #include "text/sjis_codec.h"
 
 namespace mondlst {
@@ -181,14 +182,12 @@ void Display::textByte(uint8_t b, std::string& out) {
   }
   if (b == '\r' || b == '\n' || (b == '\b' && echoing_)) {
     control(static_cast<char>(b), out);
-  } else if (b < 0x20 || b == 0x7F) {
+  } else if (isControlByte(b)) {
     if (encoding_ == TerminalEncoding::shiftJis) {
       glyph("?", 1, out);
     } else {
-      // The control pictures, U+2400 to U+241F and U+2421 for DEL: one cell
-      // wide in every terminal.
       std::string shown;
-      sjis::appendUtf8(shown, b == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + b);
+      sjis::appendUtf8(shown, controlPicture(b));
       glyph(shown, 1, out);
     }
   } else if (b < 0x80) {

@@ -126,6 +126,12 @@ TEST(DataCheck, TellsEachProblemOnItsLine) {
         "7: marker is not \"Q#\", four bytes and \"#\": the question number is \"12#\" [odd-number]",
         "7: question number \"12#\" is used before, on line 5 [duplicate-number]",
         "9: marker is not \"Q#\", four bytes and \"#\": the question number is \"123#\" [odd-number]"}},
+      {"four-byte numbers of other bytes are not those of their digits, and 9999 is one",
+       "Q#0012#\r\nA#\r\nQ#+012#\r\nA#\r\nQ# 012#\r\nA#\r\nQ#012 #\r\nA#\r\nQ#+012#\r\nA#\r\n"
+       "Q#0012#\r\nA#\r\nQ#9999#\r\nA#\r\nQ#9999#\r\nA#\r\n",
+       {"9: question number \"+012\" is used before, on line 3 [duplicate-number]",
+        "11: question number \"0012\" is used before, on line 1 [duplicate-number]",
+        "15: question number \"9999\" is used before, on line 13 [duplicate-number]"}},
       {"a double-byte character cut by the line's 127 bytes, and one cut by the line's end",
        std::string(126, 'a') + sjisOf("表") + "\r\n" + std::string(126, 'b') + "\x95\r\n",
        {"1: line of 128 bytes: only its first 127 are read [long-line]",

@@ -1,0 +1,70 @@
+#include "batch/batch_options.h"
+
+namespace mondlst {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "usage: mondlst-batch FILE...\n"
+    "Writes the question list of each DATA file to temp/<base name>.csv under the\n"
+    "current directory, as mondlst does, and prints the name of each list written.\n"
+    "\n"
+    "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "  --check     write no list, but check each DATA file: one line for each thing\n"
+    "              that its list would take otherwise than it looks, as\n"
+    "              FILE:LINE: warning: MESSAGE [TAG], and exit status 1 for any\n"
+    "              (e.g. mondlst-batch --check *.dat)\n"
+    "\n"
+    "Names are printed exactly, but on a terminal, where control characters in\n"
+    "them are shown as symbols; messages on the error stream always show them so.\n"
+    "\n"
+    "Exit status: 0 when every list was written, 1 when any file failed, 2 for a\n"
+    "usage error.\n";
+
+}  // namespace
+
+BatchOptions parseBatchOptions(const std::vector<std::string>& arguments) {
+  BatchOptions options;
+  size_t first = 1;
+  for (; first < arguments.size(); ++first) {
+    std::string_view arg = arguments[first];
+    if (arg == "--") {
+      ++first;
+      break;
+    }
+    if (arg == "-0" || arg == "--null") {
+      options.nulls = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.action = BatchOptions::Action::help;
+      return options;
+    } else if (arg == "--version") {
+      options.action = BatchOptions::Action::version;
+      return options;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      options.action = BatchOptions::Action::usageError;
+      options.unknownOption = arg;
+      return options;
+    } else {
+      break;
+    }
+  }
+  if (first < arguments.size()) {
+    options.files.assign(arguments.begin() + static_cast<std::ptrdiff_t>(first), arguments.end());
+  } else {
+    options.action = BatchOptions::Action::usageError;
+  }
+  return options;
+}
+
+std::string_view batchHelp() { return kHelp; }
+
+std::string batchUsageLine() {
+  return std::string(kHelp.substr(0, kHelp.find('\n'))) + " (--help tells more)\n";
+}
+
+}  // namespace mondlst

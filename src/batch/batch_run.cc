@@ -1,0 +1,178 @@
+#include "batch/batch_run.h"
+
+#include <new>
+
+#include "batch/batch_options.h"
+#include "batch/printed_warnings.h"
+#include "batch/standard_output.h"
+#include "console/console.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
+#include "lists/data_check.h"
+#include "lists/question_list_builder.h"
+#include "text/control_bytes.h"
+#include "text/failure.h"
+#include "text/limits.h"
+#include "text/sjis_codec.h"
+
+namespace mondlst {
+
+namespace {
+
+// The reason of a failure as one line for the error stream.
+std::string reasonOf(const Failure& failure, const std::string& listName) {
+  if (failure.trouble() == FileTrouble::directoryMissing) {
+    const std::string folder(kListFolder);
+    return "cannot write " + listName + ": there is no " + folder +
+           " directory here (make it with: mkdir " + folder + ")";
+  }
+  if (!failure.detail().empty()) return sjis::toUtf8(failure.detail());
+  return std::string(1, static_cast<char>(failure.code())) + " error";
+}
+
+// "no problems", "1 warning", "2 warnings".
+std::string warningsCounted(int32_t count) {
+  if (count == 0) return "no problems";
+  return std::to_string(count) + (count == 1 ? " warning" : " warnings");
+}
+
+// The files of one run, each on its own: a file that fails is reported
+// and the run goes on with the next.
+class BatchRun {
+ public:
+  BatchRun(Platform& platform, const BatchOptions& options)
+      : platform_(platform),
+        options_(options),
+        output_(platform),
+        writer_(platform),
+        reader_(platform, endOfData_),
+        console_(platform, writer_) {
+    console_.setLineWidth(OutputChannel::listChannel, 200);
+  }
+
+  void file(const std::string& given);
+  int finish();
+
+ private:
+  void fail(const std::string& given, const std::string& reason) {
+    printError(platform_, "mondlst-batch: " + given + ": " + reason);
+    status_ = 1;
+  }
+  void check(const std::string& given, const ListNames& names);
+  void printListName(const std::string& listName);
+
+  Platform& platform_;
+  const BatchOptions& options_;
+  StandardOutput output_;
+  EndOfDataHandler endOfData_;
+  ListWriter writer_;
+  LineReader reader_;
+  Console console_;
+  int status_ = 0;
+};
+
+void BatchRun::file(const std::string& given) {
+  // Names come as the shell gives them; the list shows them in Shift-JIS.
+  std::string name = sjis::fromUtf8(given);
+  if (sjis::toUtf8(name) != given) {
+    fail(given, "the name has characters that Shift-JIS cannot hold");
+    return;
+  }
+  if (name.empty() || name.size() > kLongestTypedLine || name.find('\0') != std::string::npos) {
+    fail(given, "a DATA file's name takes 1 to " + std::to_string(kLongestTypedLine) + " bytes");
+    return;
+  }
+  textSpace().releaseAll();
+  ListNames names = listNamesFor(Text::make(name));
+  std::string listName = std::string(kListFolder) + "/" + sjis::toUtf8(names.baseName.view());
+  try {
+    try {
+      if (options_.check) {
+        check(given, names);
+        return;
+      }
+      writeQuestionList(reader_, writer_, console_, endOfData_, names.dataFileName,
+                        names.listFileName);
+    } catch (const std::bad_alloc&) {
+      // Memory that runs out fails this list like any other failure.
+      raiseFailure(FailureCode::M, "out of memory");
+    }
+    printListName(writer_.writtenName().empty() ? listName : writer_.writtenName());
+  } catch (const Failure& failure) {
+    std::string reason = reasonOf(failure, listName);
+    if (names.dataFileName.size() != name.size()) {
+      reason += " (a name is taken up to its first space)";
+    }
+    fail(given, reason);
+    // A list that failed is never closed, so its earlier file stays; what
+    // was kept for it is given up at once, so that the next lists have it.
+    writer_.discard();
+    reader_.close();
+    endOfData_.disarm();
+  }
+}
+
+void BatchRun::check(const std::string& given, const ListNames& names) {
+  int32_t count = 0;
+  {
+    PrintedWarnings warnings(output_, given);
+    reader_.open(names.dataFileName);
+    count = checkDataFile(reader_, warnings).warnings;
+  }
+  // The warnings go out before the count that follows them.
+  output_.flush();
+  printError(platform_, given + ": " + warningsCounted(count));
+  if (count > 0) status_ = 1;
+}
+
+void BatchRun::printListName(const std::string& listName) {
+  // The list as it is in the file tree (it replaced one of its name in any
+  // case): exact for a script, and shown safely on a terminal.
+  output_.put(output_.terminal() ? withControlPictures(listName) : listName);
+  output_.endLine(options_.nulls ? '\0' : '\n');
+}
+
+int BatchRun::finish() {
+  // Names that never reached the output are a failure of the run: a script
+  // that reads them would miss lists.
+  output_.flush();
+  if (!output_.failure().empty()) {
+    printError(platform_,
+               "mondlst-batch: cannot write the names of the lists: " + output_.failure());
+    status_ = 1;
+  }
+  return status_;
+}
+
+void printStandard(Platform& platform, Platform::StandardStream stream, std::string_view text) {
+  FileError ignored;
+  platform.writeStandard(stream, text, &ignored);
+}
+
+}  // namespace
+
+int runBatch(Platform& platform, const std::vector<std::string>& arguments,
+             std::string_view version) {
+  BatchOptions options = parseBatchOptions(arguments);
+  switch (options.action) {
+    case BatchOptions::Action::help:
+      printStandard(platform, Platform::StandardStream::output, batchHelp());
+      return 0;
+    case BatchOptions::Action::version:
+      printStandard(platform, Platform::StandardStream::output, version);
+      return 0;
+    case BatchOptions::Action::usageError:
+      if (!options.unknownOption.empty()) {
+        printError(platform, "mondlst-batch: unknown option " + options.unknownOption);
+      }
+      printStandard(platform, Platform::StandardStream::errors, batchUsageLine());
+      return 2;
+    case BatchOptions::Action::run:
+      break;
+  }
+  BatchRun run(platform, options);
+  for (const std::string& given : options.files) run.file(given);
+  return run.finish();
+}
+
+}  // namespace mondlst

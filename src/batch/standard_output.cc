@@ -1,0 +1,23 @@
+#include "batch/standard_output.h"
+
+#include "text/control_bytes.h"
+#include "text/sjis_codec.h"
+
+namespace mondlst {
+
+void StandardOutput::flush() {
+  FileError err;
+  if (!pending_.empty() && failure_.empty() &&
+      !platform_.writeStandard(Platform::StandardStream::output, pending_, &err)) {
+    failure_ = sjis::toUtf8(err.text);
+  }
+  pending_.clear();
+}
+
+void printError(Platform& platform, std::string_view line) {
+  FileError ignored;
+  platform.writeStandard(Platform::StandardStream::errors, withControlPictures(line) + "\n",
+                         &ignored);
+}
+
+}  // namespace mondlst

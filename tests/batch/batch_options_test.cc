@@ -1,0 +1,62 @@
+#include "batch/batch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mondlst {
+namespace {
+
+using Action = BatchOptions::Action;
+using Names = std::vector<std::string>;
+
+TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
+  struct Case {
+    Names args;  // after the program's name
+    Action action;
+    bool nulls, check;
+    Names files;
+    std::string unknown;
+  } cases[] = {
+      {{"a.dat", "b.dat"}, Action::run, false, false, {"a.dat", "b.dat"}, ""},
+      {{"-0", "--check", "a.dat"}, Action::run, true, true, {"a.dat"}, ""},
+      {{"--null", "a.dat"}, Action::run, true, false, {"a.dat"}, ""},
+      // After the first file, and after "--", everything is a file.
+      {{"a.dat", "--check", "-q"}, Action::run, false, false, {"a.dat", "--check", "-q"}, ""},
+      {{"--check", "--", "-0", "--"}, Action::run, false, true, {"-0", "--"}, ""},
+      {{"-", "-0"}, Action::run, false, false, {"-", "-0"}, ""},
+      // Help and version as soon as they come, whatever follows.
+      {{"--help", "--frobnicate"}, Action::help, false, false, {}, ""},
+      {{"-0", "-h"}, Action::help, true, false, {}, ""},
+      {{"--version", "a.dat"}, Action::version, false, false, {}, ""},
+      // Usage errors: an option not known, or no file.
+      {{"--check", "-q", "a.dat"}, Action::usageError, false, true, {}, "-q"},
+      {{"--Check", "a.dat"}, Action::usageError, false, false, {}, "--Check"},
+      {{}, Action::usageError, false, false, {}, ""},
+      {{"-0", "--check"}, Action::usageError, true, true, {}, ""},
+      {{"--"}, Action::usageError, false, false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    Names arguments = {"mondlst-batch"};
+    arguments.insert(arguments.end(), c.args.begin(), c.args.end());
+    BatchOptions options = parseBatchOptions(arguments);
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.nulls, c.nulls);
+    EXPECT_EQ(options.check, c.check);
+    EXPECT_EQ(options.files, c.files);
+    EXPECT_EQ(options.unknownOption, c.unknown);
+  }
+}
+
+TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
+  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch FILE...\n"));
+  EXPECT_TRUE(batchHelp().ends_with("usage error.\n"));
+  EXPECT_EQ(batchUsageLine(), "usage: mondlst-batch FILE... (--help tells more)\n");
+}
+
+}  // namespace
+}  // namespace mondlst

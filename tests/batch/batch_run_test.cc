@@ -1,0 +1,210 @@
+// The batch tool on the scripted platform: what each command line prints,
+// on which stream, with which status, and which lists it leaves.
+#include "batch/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+#include "platform/scripted_platform.h"
+#include "text/sjis_codec.h"
+#include "text/text.h"
+
+namespace mondlst {
+namespace {
+
+using namespace std::string_literals;
+using Names = std::vector<std::string>;
+
+const std::string kNotebook = "Q#0001#\r\nq\r\nA#0001#\r\na\r\n";
+
+// The list of kNotebook under the DATA file's name (UTF-8).
+std::string listOfNotebook(const std::string& name) {
+  return sjis::fromUtf8("問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + name +
+                        ")\r\n 2, 4,0001, q\r\n,,, 以上 問題数= 1問、 総行数= 5行。\r\n");
+}
+
+struct Ran {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { textSpace().releaseAll(); }
+
+  void addFile(const std::string& utf8Name, const std::string& bytes) {
+    platform.files[ScriptedPlatform::keyOf(sjis::fromUtf8(utf8Name))] = bytes;
+  }
+  std::string* listFile(const std::string& utf8Name) {
+    auto it = platform.files.find(ScriptedPlatform::keyOf("temp\\" + sjis::fromUtf8(utf8Name)));
+    return it == platform.files.end() ? nullptr : &it->second;
+  }
+  Ran run(const Names& args) {
+    Names arguments = {"mondlst-batch"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    int status = runBatch(platform, arguments, "mondlst-batch 9.8.7\n");
+    return {status, platform.standardOutput, platform.standardErrors};
+  }
+
+  ScriptedPlatform platform;
+};
+
+TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
+  const std::string usage = "usage: mondlst-batch FILE... (--help tells more)\n";
+  struct Case {
+    Names args;
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {{"--help", "a.dat"}, 0, std::string(batchHelp()), ""},
+      {{"-h"}, 0, std::string(batchHelp()), ""},
+      {{"--version"}, 0, "mondlst-batch 9.8.7\n", ""},
+      {{}, 2, "", usage},
+      {{"--check", "-0"}, 2, "", usage},
+      {{"-q", "a.dat"}, 2, "", "mondlst-batch: unknown option -q\n" + usage},
+      // The option as given, but never a control character.
+      {{"-\x1b[2J", "a.dat"}, 2, "", "mondlst-batch: unknown option -\u241B[2J\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    platform = ScriptedPlatform();
+    addFile("a.dat", kNotebook);
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.output, c.output);
+    EXPECT_EQ(ran.errors, c.errors);
+    EXPECT_TRUE(platform.createdNames.empty());
+  }
+}
+
+TEST_F(BatchRunTest, NamesAreExactToAPipeAndSafeOnATerminal) {
+  const std::string hostile = "evil\x1b]0;T\x07";
+  struct Case {
+    bool terminal;
+    Names args;
+    std::string output;
+  } cases[] = {
+      {false, {hostile + ".dat", "plain.dat"}, "temp\\" + hostile + ".csv\ntemp\\plain.csv\n"},
+      {false, {"-0", hostile + ".dat", "plain.dat"},
+       "temp\\" + hostile + ".csv" + '\0' + "temp\\plain.csv" + '\0'},
+      {true, {hostile + ".dat", "plain.dat"}, "temp\\evil\u241B]0;T\u2407.csv\ntemp\\plain.csv\n"},
+      {true, {"--null", hostile + ".dat"}, "temp\\evil\u241B]0;T\u2407.csv"s + '\0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    platform = ScriptedPlatform();
+    platform.outputTerminal = c.terminal;
+    addFile(hostile + ".dat", kNotebook);
+    addFile("plain.dat", kNotebook);
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(ran.output, c.output);
+    EXPECT_EQ(ran.errors, "");
+    ASSERT_NE(listFile(hostile + ".csv"), nullptr);
+    EXPECT_EQ(*listFile(hostile + ".csv"), listOfNotebook(hostile + ".dat"));
+  }
+}
+
+TEST_F(BatchRunTest, AFileThatFailsIsReportedAndTheOthersAreWritten) {
+  addFile("a.dat", kNotebook);
+  addFile("c.dat", kNotebook);
+  addFile("季節.dat", kNotebook);
+  addFile("nolist.dat", kNotebook);
+  platform.uncreatable.insert(ScriptedPlatform::keyOf("temp\\nolist.csv"));
+  const std::string longName = std::string(124, 'n') + ".dat";
+  Ran ran = run({"a.dat", "missing.dat", "missing.dat and more", "c.dat", "nolist.dat",
+                 "caf\u00e9.dat", longName, "", "季節.dat"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "temp\\a.csv\ntemp\\c.csv\ntemp\\季節.csv\n");
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
+            "mondlst-batch: missing.dat and more: cannot open missing.dat: No such file or "
+            "directory (a name is taken up to its first space)\n"
+            "mondlst-batch: nolist.dat: cannot write temp/nolist.csv: there is no temp directory "
+            "here (make it with: mkdir temp)\n"
+            "mondlst-batch: caf\u00e9.dat: the name has characters that Shift-JIS cannot hold\n"
+            "mondlst-batch: " + longName + ": a DATA file's name takes 1 to 127 bytes\n"
+            "mondlst-batch: : a DATA file's name takes 1 to 127 bytes\n");
+  EXPECT_EQ(*listFile("a.csv"), listOfNotebook("a.dat"));
+  EXPECT_EQ(*listFile("季節.csv"), listOfNotebook("季節.dat"));
+  EXPECT_EQ(listFile("nolist.csv"), nullptr);
+  // A name of 127 bytes is taken.
+  platform = ScriptedPlatform();
+  const std::string longest = std::string(123, 'n') + ".dat";
+  addFile(longest, kNotebook);
+  EXPECT_EQ(run({longest}).status, 0) << platform.standardErrors;
+}
+
+TEST_F(BatchRunTest, AListThatFailsLeavesTheEarlierOneAndTheNextIsWritten) {
+  addFile("a.dat", kNotebook);
+  addFile("b.dat", kNotebook);
+  platform.files[ScriptedPlatform::keyOf("temp\\a.csv")] = "earlier\r\n";
+  platform.failWriteNumber = 1;
+  Ran ran = run({"a.dat", "b.dat"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output, "temp\\b.csv\n");
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: a.dat: cannot write temp\\a.csv: No space left on device\n");
+  EXPECT_EQ(*listFile("a.csv"), "earlier\r\n");
+  EXPECT_EQ(*listFile("b.csv"), listOfNotebook("b.dat"));
+  EXPECT_TRUE(platform.unclosed.empty());
+}
+
+TEST_F(BatchRunTest, NamesThatCannotBeWrittenFailTheRun) {
+  addFile("a.dat", kNotebook);
+  platform.failStandardOutput = "No space left on device";
+  Ran ran = run({"a.dat"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: cannot write the names of the lists: No space left on device\n");
+  // The list itself is written all the same.
+  EXPECT_EQ(*listFile("a.csv"), listOfNotebook("a.dat"));
+}
+
+TEST_F(BatchRunTest, CheckPrintsEachFilesWarningsAndCountsThem) {
+  addFile("clean.dat", kNotebook);
+  addFile("bad.dat", "A#1#\r\nQ#0001#\r\nq\r\nQ#0001#\r\nA#0001# \r\n");
+  addFile("evil\x1b[2J.dat", "Q#0001#\r\nA#0001#\r\nend");
+  addFile("odd.dat", sjis::fromUtf8("Q#あ") + "\x01#\r\nA#1#\r\n");
+  Ran ran = run({"--check", "bad.dat", "missing.dat", "evil\x1b[2J.dat", "odd.dat", "clean.dat"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output,
+            "bad.dat:1: warning: answer marker without a question marker before it: its row has "
+            "no question text [answer-without-question]\n"
+            "bad.dat:2: warning: question marker without an answer marker: its text runs on into "
+            "the question on line 4 [question-without-answer]\n"
+            "bad.dat:4: warning: question marker without an answer marker before the end of the "
+            "data: it gets no row [question-without-answer]\n"
+            "bad.dat:4: warning: question number \"0001\" is used before, on line 2 "
+            "[duplicate-number]\n"
+            "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as "
+            "text, not as an answer marker [not-a-marker]\n"
+            "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
+            "[unended-last-line]\n"
+            "odd.dat:1: warning: marker is not \"Q#\", four bytes and \"#\": the question number "
+            "is \"あ\u2401#\" [odd-number]\n");
+  EXPECT_EQ(ran.errors,
+            "bad.dat: 5 warnings\n"
+            "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
+            "evil\u241B[2J.dat: 1 warning\n"
+            "odd.dat: 1 warning\n"
+            "clean.dat: no problems\n");
+  EXPECT_TRUE(platform.createdNames.empty());
+}
+
+TEST_F(BatchRunTest, ACheckWithoutWarningsSucceeds) {
+  addFile("a.dat", kNotebook);
+  addFile("b.dat", kNotebook);
+  Ran ran = run({"--check", "-0", "a.dat", "b.dat"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.errors, "a.dat: no problems\nb.dat: no problems\n");
+}
+
+}  // namespace
+}  // namespace mondlst
