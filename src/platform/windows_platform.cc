@@ -24,7 +24,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +31,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/windows_paths.h"
+#include "platform/windows_arguments.h"
 #include "platform/windows_restore.h"
 #include "terminal/edited_line.h"
 #include "terminal/screen_commands.h"
@@ -267,13 +266,10 @@ bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileE
 
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every
-  // character the code page lacks.
-  int count = 0;
-  LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wideArgs == nullptr) return std::vector<std::string>(argv, argv + argc);
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(windows::utf8Of(wideArgs[i]));
-  LocalFree(wideArgs);
+  // character the code page lacks; its wildcards are the program's to
+  // expand, as the shells of Windows leave them.
+  std::vector<std::string> args = windows::argumentsOf(GetCommandLineW());
+  if (args.empty()) return std::vector<std::string>(argv, argv + argc);
   return args;
 }
 
