@@ -308,8 +308,12 @@ int main(int argc, char** argv) {
       check = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
+    if (Platform::asksForHelp(arg)) {
       std::fputs(kUsage, stdout);
+      if (Platform::manualsBesidePrograms()) {
+        std::printf("\nThe manual is %s, beside the program.\n",
+                    Platform::manualOf("mondlst-batch").c_str());
+      }
       return 0;
     }
     if (arg == "--version") {

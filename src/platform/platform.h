@@ -154,6 +154,21 @@ class Platform {
   /// goes byte for byte. Defined beside create().
   static bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err);
 
+  /// Whether an argument asks a program for its help: "--help" or "-h",
+  /// and on Windows "/?" too, as the system's own programs take it.
+  /// Defined beside create().
+  static bool asksForHelp(std::string_view argument);
+
+  /// The manual of `program` as its help names it: its man page on POSIX
+  /// ("mondlst(1)"); on Windows the HTML file that comes beside the program
+  /// ("mondlst.html"). Defined beside create().
+  static std::string manualOf(std::string_view program);
+
+  /// True where the manuals are files beside the programs, which a help
+  /// should point to since no command finds them by the program's name.
+  /// Defined beside create().
+  static bool manualsBesidePrograms();
+
   /// The program's arguments in UTF-8, its name first, for a program that
   /// takes names: `argc` and `argv` as main() got them where the system
   /// passes them so, the system's own where it keeps them in a form that

@@ -264,6 +264,17 @@ bool Platform::writeStandard(StandardStream stream, std::string_view utf8, FileE
   return false;
 }
 
+bool Platform::asksForHelp(std::string_view argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+// The manuals come in the programs' zip as HTML files beside them.
+std::string Platform::manualOf(std::string_view program) {
+  return std::string(program) + ".html";
+}
+
+bool Platform::manualsBesidePrograms() { return true; }
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every
   // character the code page lacks; its wildcards are the program's to
