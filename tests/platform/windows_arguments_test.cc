@@ -62,10 +62,9 @@ TEST(WindowsArgumentsTest, SplitsRandomLinesAsTheSystemDoes) {
   std::mt19937 random(20240601);
   for (int n = 0; n < 3000; ++n) {
     std::wstring line;
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
     auto length = std::uniform_int_distribution<size_t>(1, 14)(random);
-    for (size_t i = 0; i < length; ++i) {
-      line.push_back(alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)]);
-    }
+    for (size_t i = 0; i < length; ++i) line.push_back(alphabet[letter(random)]);
     SCOPED_TRACE(windows::utf8Of(line));
     ASSERT_EQ(ownSplit(line), systemSplit(line));
   }
@@ -117,10 +116,12 @@ TEST_F(WindowsWildcardsTest, ExpandsPatternsToTheFilesOfARealFolder) {
     SCOPED_TRACE(windows::utf8Of(row.line));
     EXPECT_EQ(windows::argumentsOf(row.line), row.expected);
   }
-  std::wstring full = root_.wstring() + L"\\words\\*.dat";
-  EXPECT_EQ(windows::argumentsOf(L"prog " + full),
-            (std::vector<std::string>{"prog", windows::utf8Of(root_.wstring() + L"\\words\\Colours.dat"),
-                                      windows::utf8Of(root_.wstring() + L"\\words\\numbers.DAT")}));
+  // A full name, from the drive prefix on, its folder quoted as a name
+  // with spaces would be.
+  std::string words = windows::utf8Of(root_.wstring()) + "\\words\\";
+  EXPECT_EQ(windows::argumentsOf(windows::wide("prog \"" + words.substr(0, words.size() - 1) +
+                                               "\"\\*.dat")),
+            (std::vector<std::string>{"prog", words + "Colours.dat", words + "numbers.DAT"}));
 }
 
 TEST_F(WindowsWildcardsTest, ListsAFolderAsTypedAndNothingForAMissingOne) {

@@ -143,7 +143,8 @@ TEST(WildcardsTest, ExpandsArgumentsToTheFilesTheyMatch) {
   };
   const std::string program = "mondlst-batch";
   const Row rows[] = {
-      {"no wildcard", {{"--check"}, {"FRUIT.DAT"}, {"nope.dat"}}, {"--check", "FRUIT.DAT", "nope.dat"}},
+      {"no wildcard", {{"--check"}, {"FRUIT.DAT"}, {"nope.dat"}},
+       {"--check", "FRUIT.DAT", "nope.dat"}},
       {"files only, in the file system's order, whatever the case",
        {{"*.DAT"}},
        {"ANIMALS.DAT", "FRUIT.DAT", "index.dat", "VERBS.DAT", "季.dat", "季節.dat"}},
