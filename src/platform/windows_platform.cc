@@ -19,7 +19,10 @@
 // Keys: console key records, mapped by ConsoleKeyMapper to the bytes the
 // POSIX platform delivers; from a pipe or a file, bytes through the
 // terminal's KeyDecoder. Ctrl+C stays the system's (ENABLE_PROCESSED_INPUT)
-// and reaches the control handler of windows_restore.cc.
+// and reaches the control handler of windows_restore.cc. The records of a
+// new buffer size come among the keys (ENABLE_WINDOW_INPUT); the visible
+// window is then painted again, or the notice shown while it is smaller
+// than 80x25, as on POSIX after SIGWINCH (ConsoleEvents decides).
 #include "platform/windows_platform.h"
 
 #include <fcntl.h>
@@ -48,6 +51,42 @@ bool isConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+ConsoleWindow windowOf(const SMALL_RECT& window) {
+  return {window.Left, window.Top, window.Right, window.Bottom};
+}
+
+void showWindow(Display& display, const ConsoleWindow& window, std::string& out) {
+  display.setWindow(window.columns(), window.rows());
+  display.show(out);
+}
+
+ConsoleInputRecord recordOf(const INPUT_RECORD& record) {
+  ConsoleInputRecord taken;
+  switch (record.EventType) {
+    case KEY_EVENT: {
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      taken.key = {key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                   static_cast<char16_t>(key.uChar.UnicodeChar)};
+      break;
+    }
+    case WINDOW_BUFFER_SIZE_EVENT:
+      taken.type = ConsoleInputRecord::Type::windowBufferSize;
+      taken.bufferColumns = record.Event.WindowBufferSizeEvent.dwSize.X;
+      taken.bufferRows = record.Event.WindowBufferSizeEvent.dwSize.Y;
+      break;
+    case MOUSE_EVENT:
+      taken.type = ConsoleInputRecord::Type::mouse;
+      break;
+    case MENU_EVENT:
+      taken.type = ConsoleInputRecord::Type::menu;
+      break;
+    default:
+      taken.type = ConsoleInputRecord::Type::focus;
+      break;
+  }
+  return taken;
+}
+
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(bool takeConsole)
@@ -71,6 +110,17 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
   consoleInput_ = taken_;
   keys_.setScript(!consoleInput_);
   consoleOutput_ = isConsole(output_);
+  // As on POSIX: a program that leaves the console alone writes no screen
+  // there, and one too small from the start shows the notice until the
+  // window is larger.
+  watchWindow_ = takeConsole && consoleOutput_;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (watchWindow_ && GetConsoleScreenBufferInfo(output_, &info)) {
+    ConsoleWindow window = windowOf(info.srWindow);
+    if (consoleEvents_.start(window) != WindowAction::none) {
+      showWindow(display_, window, pendingOutput_);
+    }
+  }
 }
 
 WindowsPlatform::~WindowsPlatform() {
@@ -93,6 +143,7 @@ void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
 }
 
 void WindowsPlatform::flushOutput() {
+  attendWindow();
   if (!pendingOutput_.empty()) {
     if (consoleOutput_) {
       carryOut(pendingOutput_);
@@ -102,6 +153,18 @@ void WindowsPlatform::flushOutput() {
   }
   pendingOutput_.clear();
   noteMidLine(!display_.atLineStart());
+}
+
+// The window is looked at before every write, not only after a record
+// that reports a new size: a console may change its window's height
+// within a taller buffer without one.
+void WindowsPlatform::attendWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!watchWindow_ || !GetConsoleScreenBufferInfo(output_, &info)) return;
+  ConsoleWindow window = windowOf(info.srWindow);
+  if (consoleEvents_.look(window) != WindowAction::none) {
+    showWindow(display_, window, pendingOutput_);
+  }
 }
 
 void WindowsPlatform::carryOut(std::string_view output) {
@@ -176,13 +239,10 @@ void WindowsPlatform::readConsoleKeys() {
   INPUT_RECORD records[64];
   DWORD count = 0;
   if (!ReadConsoleInputW(input_, records, 64, &count)) return endInput();
-  for (DWORD i = 0; i < count; ++i) {
-    if (records[i].EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-    consoleKeys_.add({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-                      static_cast<char16_t>(key.uChar.UnicodeChar)});
-  }
+  for (DWORD i = 0; i < count; ++i) consoleEvents_.add(recordOf(records[i]));
   collectKeys();
+  // A new size is shown at once, also while the program waits for a key.
+  if (watchWindow_ && consoleEvents_.sizeReported()) flushOutput();
 }
 
 void WindowsPlatform::readPipedKeys() {
@@ -203,7 +263,7 @@ void WindowsPlatform::passTime() {
 }
 
 void WindowsPlatform::collectKeys() {
-  while (std::optional<KeyEvent> key = consoleKeys_.take()) keys_.push(std::move(*key));
+  while (std::optional<KeyEvent> key = consoleEvents_.take()) keys_.push(std::move(*key));
   while (std::optional<KeyEvent> key = pipedKeys_.take()) keys_.push(std::move(*key));
 }
 
