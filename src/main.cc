@@ -9,12 +9,16 @@ namespace {
 
 constexpr const char* kUsage = "usage: mondlst [--help | --version]\n";
 
-constexpr const char* kHelp =
+// The help, around the name of the manual, which is the platform's.
+constexpr const char* kHelpToManual =
     "usage: mondlst [--help | --version]\n"
     "Makes the question list of a DATA file of the VOKURA notebook, chosen from\n"
     "index.dat in the current directory or typed by its name, writes it to\n"
     "temp/<base name>.csv and shows it page by page. The screens are Japanese;\n"
-    "the keys of each are in the manual, mondlst(1).\n"
+    "the keys of each are in the manual, ";
+
+constexpr const char* kHelpFromManual =
+    ".\n"
     "\n"
     "Keys from a pipe or a file are a script, each key typed when the program\n"
     "waits for one; this makes the list of FRUIT.DAT and quits:\n"
@@ -33,8 +37,10 @@ int main(int argc, char** argv) {
     std::puts("mondlst " MONDLST_VERSION);
     return 0;
   }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
+  if (argc == 2 && mondlst::Platform::asksForHelp(argv[1])) {
+    std::fputs(kHelpToManual, stdout);
+    std::fputs(mondlst::Platform::manualOf("mondlst").c_str(), stdout);
+    std::fputs(kHelpFromManual, stdout);
     return 0;
   }
   if (argc > 1) {

@@ -1,5 +1,7 @@
 #include "batch/batch_options.h"
 
+#include "platform/platform.h"
+
 namespace mondlst {
 
 namespace {
@@ -39,7 +41,7 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments) {
       options.nulls = true;
     } else if (arg == "--check") {
       options.check = true;
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (Platform::asksForHelp(arg)) {
       options.action = BatchOptions::Action::help;
       return options;
     } else if (arg == "--version") {
@@ -61,7 +63,13 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string_view batchHelp() { return kHelp; }
+std::string batchHelp() {
+  std::string help(kHelp);
+  if (Platform::manualsBesidePrograms()) {
+    help += "\nThe manual is " + Platform::manualOf("mondlst-batch") + ", beside the program.\n";
+  }
+  return help;
+}
 
 std::string batchUsageLine() {
   return std::string(kHelp.substr(0, kHelp.find('\n'))) + " (--help tells more)\n";

@@ -27,7 +27,7 @@ struct BatchOptions {
 BatchOptions parseBatchOptions(const std::vector<std::string>& arguments);
 
 /// The help, as --help prints it.
-std::string_view batchHelp();
+std::string batchHelp();
 
 /// A usage error's last line: the help's first, and where the rest is.
 std::string batchUsageLine();

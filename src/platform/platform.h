@@ -169,6 +169,21 @@ class Platform {
   /// writes to one or the other.
   virtual bool writeStandard(StandardStream stream, std::string_view utf8, FileError* err) = 0;
 
+  /// Whether an argument asks a program for its help: "--help" or "-h",
+  /// and on Windows "/?" too, as the system's own programs take it.
+  /// Defined beside create().
+  static bool asksForHelp(std::string_view argument);
+
+  /// The manual of `program` as its help names it: its man page on POSIX
+  /// ("mondlst(1)"); on Windows the HTML file that comes beside the program
+  /// ("mondlst.html"). Defined beside create().
+  static std::string manualOf(std::string_view program);
+
+  /// True where the manuals are files beside the programs, which a help
+  /// should point to since no command finds them by the program's name.
+  /// Defined beside create().
+  static bool manualsBesidePrograms();
+
   /// The program's arguments in UTF-8, the program's name first, for a
   /// program that takes file names: `argc` and `argv` as main() got them
   /// where the system passes UTF-8, or else the system's own copy where that

@@ -259,6 +259,16 @@ bool PosixPlatform::writeStandard(StandardStream stream, std::string_view utf8, 
 
 }  // namespace posix
 
+bool Platform::asksForHelp(std::string_view argument) {
+  return argument == "--help" || argument == "-h";
+}
+
+std::string Platform::manualOf(std::string_view program) {
+  return std::string(program) + "(1)";
+}
+
+bool Platform::manualsBesidePrograms() { return false; }
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

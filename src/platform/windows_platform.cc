@@ -20,12 +20,14 @@
 // Keys: console key records, mapped by ConsoleKeyMapper to the same bytes
 // that the POSIX platform delivers; from a pipe or a file, bytes decoded by
 // KeyDecoder. Ctrl+C is left to the system (ENABLE_PROCESSED_INPUT) and
-// reaches the control handler in windows_restore.cc.
+// reaches the control handler in windows_restore.cc. Records of a new
+// buffer size come among the keys (ENABLE_WINDOW_INPUT); the visible window
+// is then painted again, or the notice shown while it is smaller than
+// 80x25, as on POSIX after SIGWINCH (ConsoleEvents decides).
 #include "platform/windows_platform.h"
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +35,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/windows_paths.h"
+#include "platform/windows_arguments.h"
 #include "platform/windows_restore.h"
 #include "terminal/edited_line.h"
 #include "terminal/screen_commands.h"
@@ -48,6 +50,42 @@ bool g_platformLives = false;
 bool isConsole(HANDLE handle) {
   DWORD mode;
   return GetConsoleMode(handle, &mode) != 0;
+}
+
+ConsoleWindow windowOf(const SMALL_RECT& window) {
+  return {window.Left, window.Top, window.Right, window.Bottom};
+}
+
+void showWindow(Display& display, const ConsoleWindow& window, std::string& out) {
+  display.setWindow(window.columns(), window.rows());
+  display.show(out);
+}
+
+ConsoleInputRecord recordOf(const INPUT_RECORD& record) {
+  ConsoleInputRecord taken;
+  switch (record.EventType) {
+    case KEY_EVENT: {
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      taken.key = {key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                   static_cast<char16_t>(key.uChar.UnicodeChar)};
+      break;
+    }
+    case WINDOW_BUFFER_SIZE_EVENT:
+      taken.type = ConsoleInputRecord::Type::windowBufferSize;
+      taken.bufferColumns = record.Event.WindowBufferSizeEvent.dwSize.X;
+      taken.bufferRows = record.Event.WindowBufferSizeEvent.dwSize.Y;
+      break;
+    case MOUSE_EVENT:
+      taken.type = ConsoleInputRecord::Type::mouse;
+      break;
+    case MENU_EVENT:
+      taken.type = ConsoleInputRecord::Type::menu;
+      break;
+    default:
+      taken.type = ConsoleInputRecord::Type::focus;
+      break;
+  }
+  return taken;
 }
 
 }  // namespace
@@ -74,6 +112,17 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
   consoleInput_ = taken_;
   keys_.setScript(!consoleInput_);
   consoleOutput_ = isConsole(output_);
+  // As on POSIX: a program that leaves the console alone writes no screen
+  // there, and one too small from the start shows the notice until the
+  // window is larger.
+  watchWindow_ = takeConsole && consoleOutput_;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (watchWindow_ && GetConsoleScreenBufferInfo(output_, &info)) {
+    ConsoleWindow window = windowOf(info.srWindow);
+    if (consoleEvents_.start(window) != WindowAction::none) {
+      showWindow(display_, window, pendingOutput_);
+    }
+  }
 }
 
 WindowsPlatform::~WindowsPlatform() {
@@ -96,6 +145,7 @@ void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
 }
 
 void WindowsPlatform::flushOutput() {
+  attendWindow();
   if (!pendingOutput_.empty()) {
     if (consoleOutput_) {
       carryOut(pendingOutput_);
@@ -105,6 +155,18 @@ void WindowsPlatform::flushOutput() {
   }
   pendingOutput_.clear();
   noteMidLine(!display_.atLineStart());
+}
+
+// The window is looked at before every write, not only after a record
+// that reports a new size: a console may change its window's height
+// within a taller buffer without one.
+void WindowsPlatform::attendWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!watchWindow_ || !GetConsoleScreenBufferInfo(output_, &info)) return;
+  ConsoleWindow window = windowOf(info.srWindow);
+  if (consoleEvents_.look(window) != WindowAction::none) {
+    showWindow(display_, window, pendingOutput_);
+  }
 }
 
 void WindowsPlatform::carryOut(std::string_view output) {
@@ -182,13 +244,10 @@ void WindowsPlatform::readConsoleKeys() {
   INPUT_RECORD records[64];
   DWORD count = 0;
   if (!ReadConsoleInputW(input_, records, 64, &count)) return endInput();
-  for (DWORD i = 0; i < count; ++i) {
-    if (records[i].EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-    consoleKeys_.add({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-                      static_cast<char16_t>(key.uChar.UnicodeChar)});
-  }
+  for (DWORD i = 0; i < count; ++i) consoleEvents_.add(recordOf(records[i]));
   collectKeys();
+  // A new size is shown at once, also while the program waits for a key.
+  if (watchWindow_ && consoleEvents_.sizeReported()) flushOutput();
 }
 
 void WindowsPlatform::readPipedKeys() {
@@ -209,7 +268,7 @@ void WindowsPlatform::passTime() {
 }
 
 void WindowsPlatform::collectKeys() {
-  while (std::optional<KeyEvent> key = consoleKeys_.take()) keys_.push(std::move(*key));
+  while (std::optional<KeyEvent> key = consoleEvents_.take()) keys_.push(std::move(*key));
   while (std::optional<KeyEvent> key = pipedKeys_.take()) keys_.push(std::move(*key));
 }
 
@@ -269,15 +328,23 @@ bool WindowsPlatform::writeStandard(StandardStream stream, std::string_view utf8
 
 }  // namespace windows
 
+bool Platform::asksForHelp(std::string_view argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+// The manuals come in the programs' zip as HTML files beside them.
+std::string Platform::manualOf(std::string_view program) {
+  return std::string(program) + ".html";
+}
+
+bool Platform::manualsBesidePrograms() { return true; }
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every
-  // character the code page lacks.
-  int count = 0;
-  LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wideArgs == nullptr) return std::vector<std::string>(argv, argv + argc);
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(windows::utf8Of(wideArgs[i]));
-  LocalFree(wideArgs);
+  // character the code page lacks; its wildcards are the program's to
+  // expand, as the shells of Windows leave them.
+  std::vector<std::string> args = windows::argumentsOf(GetCommandLineW());
+  if (args.empty()) return std::vector<std::string>(argv, argv + argc);
   return args;
 }
 

@@ -16,10 +16,10 @@
 #include "platform/platform.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
-#include "terminal/console_keys.h"
 #include "terminal/display.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_queue.h"
+#include "terminal/window_events.h"
 
 namespace mondlst::windows {
 
@@ -67,6 +67,7 @@ class WindowsPlatform : public Platform {
 
   // Console and keys.
   void flushOutput();
+  void attendWindow();
   void carryOut(std::string_view output);
   bool pumpKeys(bool wait);
   bool waitForInput(DWORD timeoutMs);
@@ -89,10 +90,11 @@ class WindowsPlatform : public Platform {
   HANDLE input_, output_, errors_;
   bool consoleInput_ = false;   // keys come as console input records
   bool consoleOutput_ = false;  // the screen is drawn by console API calls
+  bool watchWindow_ = false;    // the screen is the console's, of the window's size
   bool taken_ = false;
   Display display_{TerminalEncoding::utf8};
   std::string pendingOutput_;
-  ConsoleKeyMapper consoleKeys_;
+  ConsoleEvents consoleEvents_;
   KeyDecoder pipedKeys_{TerminalEncoding::utf8};
   KeyQueue keys_;
   ULONGLONG timeMark_ = 0;

@@ -109,11 +109,12 @@ bool takeOver(bool console) {
   g_savedInputMode = inputMode;
   g_savedOutputMode = outputMode;
   // Keys one at a time and without echo; Ctrl+C is still handled by the
-  // system, as ISIG keeps it a signal on POSIX.
+  // system, as ISIG keeps it a signal on POSIX; changes of the window's
+  // size come as records among the keys, as SIGWINCH comes on POSIX.
   DWORD raw = (inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                               ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                                               ENABLE_MOUSE_INPUT |
                                                ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-              ENABLE_PROCESSED_INPUT;
+              ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
   if (!SetConsoleMode(input(), raw)) {
     DWORD error = GetLastError();
     throw std::runtime_error("cannot set up the console (error " + std::to_string(error) + ")");
