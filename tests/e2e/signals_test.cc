@@ -109,8 +109,7 @@ TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
     ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     expected["temp/a.csv"] = listOf("a.dat", book);
   }
-  t.waitForQuiet(100ms);
-  ASSERT_FALSE(t.exited());
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
 
   if (ending.keys != nullptr) {
     t.send(ending.keys);
@@ -201,7 +200,9 @@ TEST(Signals, WindowResizedMidRunDoesNoHarm) {
     ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
     if (c.at == At::StartMenu) {
       t.resize(c.cols, c.rows);
-      t.waitForQuiet(100ms);
+      // The menu painted again on the larger window, and the key wait back.
+      ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
+      EXPECT_EQ(t.row(3), "N/Space/↓  : index.dat を使用しない。") << t.screenDump();
     }
     t.send("n");
     ASSERT_TRUE(t.waitForText("FileName=")) << t.screenDump();

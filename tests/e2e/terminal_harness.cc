@@ -381,17 +381,6 @@ bool Terminal::waitForText(std::string_view text, Duration timeout) {
       timeout);
 }
 
-bool Terminal::waitForQuiet(Duration quiet, Duration timeout) {
-  auto deadline = Clock::now() + timeout;
-  auto quietEnd = Clock::now() + quiet;
-  for (;;) {
-    auto now = Clock::now();
-    if (hangup_ || now >= quietEnd) return true;
-    if (now >= deadline) return false;
-    if (pump(std::min(quietEnd, deadline))) quietEnd = Clock::now() + quiet;
-  }
-}
-
 void Terminal::takeOutput() {
   // A poll of the pty first moves in what is still on its way, so that
   // everything written before this call is read.

@@ -92,8 +92,6 @@ class Terminal {
   bool waitForText(std::string_view text, Duration timeout = kDefaultTimeout);
   /// Reads output until `done` holds; it is asked after every read.
   bool waitUntil(const std::function<bool()>& done, Duration timeout = kDefaultTimeout);
-  /// Reads output until none has come for `quiet`.
-  bool waitForQuiet(Duration quiet = 150ms, Duration timeout = kDefaultTimeout);
   /// Reads output until the program has read every byte sent to it and
   /// sleeps waiting for the next key, with no key half read (a lone Esc is
   /// one until its time runs out); all it wrote before is then on the
