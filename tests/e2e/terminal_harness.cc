@@ -395,7 +395,20 @@ bool Terminal::waitForState(const std::function<bool()>& reached, Duration timeo
       takeOutput();
       return true;
     }
-    if (reaped_ || hangup_ || Clock::now() >= deadline) return false;
+    if (reaped_ || hangup_) return false;
+    if (Clock::now() >= deadline) {
+      // A state that was never seen for want of the access to see it would
+      // look like a program that hangs.
+      std::string calls = "/proc/" + std::to_string(program_) + "/syscall";
+      int fd = open(calls.c_str(), O_RDONLY | O_CLOEXEC);
+      char byte;
+      if (fd < 0 || read(fd, &byte, 1) != 1) {
+        ADD_FAILURE() << "the harness cannot read " << calls << " (" << std::strerror(errno)
+                      << "): it needs the access a debugger has to its own children";
+      }
+      if (fd >= 0) close(fd);
+      return false;
+    }
     // The output is taken meanwhile, so that the program never waits on it.
     pump(std::min(deadline, Clock::now() + 2ms));
   }
