@@ -2,9 +2,11 @@
 // libFuzzer, so that the ordinary test run checks what the target checks
 // (its second accounts of the rules among them) with any compiler, with or
 // without the sanitizers. Each argument is an input file or a directory of
-// them. A failed check aborts the run, and the input it failed on is named
-// on the error stream first; a run that finds no input at all fails too, so
-// that a corpus that went missing cannot pass.
+// them; --shard=K/N runs only every Nth input from the Kth (counted from 0),
+// so that N runs side by side share a large corpus. A failed check aborts
+// the run, and the input it failed on is named on the error stream first; a
+// run that finds no input at all fails too, so that a corpus that went
+// missing cannot pass.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -58,8 +61,17 @@ void nameTheInputAndEnd(int sig) {
 
 // The files of the arguments, those of a directory in the order of their
 // names, so that every run goes the same way.
-bool collectInputs(int argc, char** argv, std::vector<fs::path>* inputs) {
+bool collectInputs(int argc, char** argv, std::vector<fs::path>* inputs, size_t* shard,
+                   size_t* shards) {
   for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--shard=")) {
+      if (std::sscanf(argv[i], "--shard=%zu/%zu", shard, shards) != 2 || *shard >= *shards) {
+        std::fprintf(stderr, "run_corpus: %s is not --shard=K/N with K below N\n", argv[i]);
+        return false;
+      }
+      continue;
+    }
     fs::path given = argv[i];
     std::error_code err;
     if (!fs::is_directory(given, err)) {
@@ -83,10 +95,13 @@ bool collectInputs(int argc, char** argv, std::vector<fs::path>* inputs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<fs::path> all;
+  size_t shard = 0, shards = 1;
+  if (!collectInputs(argc, argv, &all, &shard, &shards)) return 2;
   std::vector<fs::path> inputs;
-  if (!collectInputs(argc, argv, &inputs)) return 2;
+  for (size_t i = shard; i < all.size(); i += shards) inputs.push_back(all[i]);
   if (inputs.empty()) {
-    std::fprintf(stderr, "run_corpus: no inputs (usage: %s FILE|DIRECTORY...)\n", argv[0]);
+    std::fprintf(stderr, "run_corpus: no inputs (usage: %s [--shard=K/N] FILE|DIRECTORY...)\n", argv[0]);
     return 2;
   }
   // A failed check aborts.
