@@ -83,8 +83,7 @@ TEST_P(Faults, FatalScreenThenStatus255WithTheTreeAsItWas) {
   EXPECT_LT(message, fatal);
 
   // The run waits for a key there.
-  t.waitForQuiet(200ms);
-  EXPECT_FALSE(t.exited());
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
   size_t beforeKey = t.transcript().size();
   t.send("k");
   EXPECT_EQ(t.waitForExit(), ExitResult::exited(255)) << t.screenDump();

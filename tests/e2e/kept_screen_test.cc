@@ -61,7 +61,7 @@ TEST(KeptScreen, CtrlZAndFgPaintTheScreenAgainWithTheTypingWhereItWas) {
   ASSERT_TRUE(t.waitForText("FileName="));
   t.send("a.d");
   ASSERT_TRUE(t.waitForText("? a.d")) << t.screenDump();
-  t.waitForQuiet(100ms);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
   const Picture before = pictureOf(t);
 
   ASSERT_TRUE(t.suspend()) << t.screenDump();
@@ -89,7 +89,7 @@ TEST(KeptScreen, ASmallWindowShowsTheNoticeKeysStillWorkAndTheScreenComesBack) {
   ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
   t.send("y");
   ASSERT_TRUE(t.waitForText("ファイル番号")) << t.screenDump();
-  t.waitForQuiet(100ms);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
   const Picture selection = pictureOf(t);
 
   for (auto [columns, rows] : {std::pair{60, 20}, std::pair{80, 12}}) {
@@ -101,16 +101,24 @@ TEST(KeptScreen, ASmallWindowShowsTheNoticeKeysStillWorkAndTheScreenComesBack) {
     EXPECT_TRUE(t.waitUntil([&] { return pictureOf(t) == selection; })) << t.screenDump();
   }
 
-  // Esc leads to the exit confirmation unseen; it shows once the window is
-  // large enough, and Y ends the run.
+  // Esc leads to the exit confirmation unseen: nothing reaches the terminal
+  // while the program takes the key and draws the screen.
   t.resize(60, 20);
   ASSERT_TRUE(t.waitForText(kNotice)) << t.screenDump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
+  const size_t beforeEsc = t.transcript().size();
   t.send("\x1b");
-  t.waitForQuiet(150ms);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
+  EXPECT_EQ(t.transcript().substr(beforeEsc), "");
   EXPECT_TRUE(t.waitForText(kNotice, 0ms)) << t.screenDump();
-  EXPECT_FALSE(t.waitForText("よろしいですか", 0ms)) << t.screenDump();
+  // It shows once the window is large enough, painted as it was kept: the
+  // selection is not drawn again first. Y ends the run.
+  const size_t beforeLarge = t.transcript().size();
   t.resize(100, 40);
   ASSERT_TRUE(t.waitForText("            MONDLST を終了します。よろしいですか？")) << t.screenDump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
+  EXPECT_EQ(t.transcript().find("ファイル番号", beforeLarge), std::string::npos)
+      << t.transcript().substr(beforeLarge);
   EXPECT_EQ(t.row(0), "");
   EXPECT_EQ(t.row(3), "               Esc/Y=終了する   N=終了しない");
   EXPECT_EQ(t.cursor(), (CursorPos{4, 0}));
@@ -152,7 +160,7 @@ TEST(KeptScreen, TheProgressLineIsOnTheScreenWhileASlowDataFileIsRead) {
   // ...and then for the rest of its data.
   const size_t half = book.data.size() / 2;
   ASSERT_EQ(write(writer, book.data.data(), half), static_cast<ssize_t>(half));
-  t.waitForQuiet(200ms);
+  ASSERT_TRUE(t.waitForReadOf(fifo)) << t.screenDump();
   EXPECT_EQ(t.row(0), progress) << t.screenDump();
   const size_t rest = book.data.size() - half;
   ASSERT_EQ(write(writer, book.data.data() + half, rest), static_cast<ssize_t>(rest));

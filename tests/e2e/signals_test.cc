@@ -3,12 +3,14 @@
 // changes size, and an input that ends.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "e2e_files.h"
 #include "piped_run.h"
+#include "process_view.h"
 #include "terminal_harness.h"
 
 extern char** environ;
@@ -26,25 +29,44 @@ namespace {
 const char* kMore = "続きがあります。何かキーを押して下さい。";
 const char* kAnother = "他のDATAファイルの問題一覧も作成しますか？";
 
-// True for the name of a created file that has not been closed yet.
-bool isTemporary(const std::string& name) { return name.starts_with("."); }
-
-// Whether some process is writing a list in `temp`: under a temporary name
-// there, or unnamed (open and shown in /proc as "temp/#INODE (deleted)").
-bool listBeingWritten(const fs::path& temp) {
-  for (const std::string& name : namesIn(temp)) {
-    if (isTemporary(name)) return true;
+// The size of the list that `pid` has open in `temp`, whatever its name: as
+// the program makes it, a file without one (an O_TMPFILE, "#INODE
+// (deleted)" in /proc) or under a temporary one (".NAME.XXXXXX"). Nothing if
+// it has none open.
+std::optional<uintmax_t> listBeingWritten(pid_t pid, const fs::path& temp) {
+  const fs::path dir = fs::weakly_canonical(temp);
+  for (const auto& [fd, target] : openDescriptors(pid)) {
+    if (fs::path(target).parent_path() == dir) return descriptorSize(pid, fd);
   }
-  std::error_code ignored;
-  const std::string unnamed = temp.string() + "/#";
-  for (const auto& process : fs::directory_iterator("/proc", ignored)) {
-    for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored)) {
-      std::string target = fs::read_symlink(fd.path(), ignored).string();
-      if (target.starts_with(unnamed)) return true;
-    }
-  }
-  return false;
+  return std::nullopt;
 }
+
+// A FIFO held open by the test for writing (and reading, so that opening
+// it waits for no one), fed without blocking.
+class Fifo {
+ public:
+  explicit Fifo(const fs::path& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // A larger pipe takes the data in fewer rounds.
+    if (fd_ >= 0) fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+  }
+  ~Fifo() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Writes as much of `bytes` as the pipe takes now; gives how much.
+  size_t feed(std::string_view bytes) {
+    ssize_t put = bytes.empty() ? 0 : write(fd_, bytes.data(), bytes.size());
+    return put > 0 ? static_cast<size_t>(put) : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 enum class Wait { StartMenu, LineInput, PagePause };
 
@@ -87,8 +109,7 @@ TEST_P(SignalAtAWait, EndsByTheSignalWithTheTerminalAndTheFilesInOrder) {
     ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();
     expected["temp/a.csv"] = listOf("a.dat", book);
   }
-  t.waitForQuiet(100ms);
-  ASSERT_FALSE(t.exited());
+  ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
 
   if (ending.keys != nullptr) {
     t.send(ending.keys);
@@ -119,36 +140,43 @@ TEST(Signals, TerminateWhileTheListIsWrittenLeavesTheEarlierList) {
   fs::create_directory(temp);
   const std::string earlier = "earlier list\r\n";
   writeFile(temp / "a.csv", earlier);
-  // About 3 MB, so that the list takes a while to write.
-  Notebook book = notebook(100000, "q");
-  writeFile(dir.path() / "a.dat", book.data);
+  // The DATA file is a FIFO that the test holds open: the program reads what
+  // it is fed and then waits for more, so that it is in the middle of the
+  // list for as long as the test likes, and can never finish it.
+  const fs::path data = dir.path() / "a.dat";
+  Fifo fifo(data);
+  ASSERT_TRUE(fifo.isOpen()) << "cannot make a FIFO: " << std::strerror(errno);
+  // About 3 MB, far more than the program holds before it writes to the list.
+  const std::string book = notebook(100000, "q").data;
 
   Terminal t(dir.path());
   ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
   t.send("n");
   ASSERT_TRUE(t.waitForText("FileName="));
   t.send("a.dat\r");
-  // The signal goes as soon as the list is seen being written.
-  bool seen = false;
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    seen = listBeingWritten(temp);
-    if (!seen) std::this_thread::sleep_for(200us);
-  }
-  if (!seen) {
-    GTEST_SKIP() << "the list was never seen being written, so no signal could reach it then";
-  }
-  t.sendSignal(SIGTERM);
-  EXPECT_EQ(t.waitForExit(10000ms), ExitResult::signaled(SIGTERM)) << t.screenDump();
-  EXPECT_TRUE(t.settingsRestored());
+  // Fed until some of the list has been written, and then no more.
+  size_t fed = 0;
+  std::optional<uintmax_t> written;
+  ASSERT_TRUE(t.waitUntil(
+      [&] {
+        fed += fifo.feed(std::string_view(book).substr(fed));
+        written = listBeingWritten(t.programId(), temp);
+        return written.value_or(0) > 0;
+      },
+      20000ms))
+      << "after " << fed << " of " << book.size() << " bytes fed, "
+      << (written ? "nothing of the list was written" : "no list was being written") << "\n"
+      << t.screenDump();
+  // The program has read all it was given and waits for the rest.
+  ASSERT_TRUE(t.waitForReadOf(data)) << t.screenDump();
+  ASSERT_TRUE(listBeingWritten(t.programId(), temp)) << "the list is no longer open";
 
-  std::vector<std::string> names = namesIn(temp);
-  EXPECT_EQ(names, std::vector<std::string>{"a.csv"});
-  std::string list = readFile(temp / "a.csv");
-  if (list != earlier && list == listOf("a.dat", book)) {
-    GTEST_SKIP() << "the list was complete before the signal arrived";
-  }
-  EXPECT_EQ(list, earlier) << "a list of " << list.size() << " bytes replaced the earlier one";
+  t.sendSignal(SIGTERM);
+  EXPECT_EQ(t.waitForExit(), ExitResult::signaled(SIGTERM)) << t.screenDump();
+  EXPECT_TRUE(t.settingsRestored());
+  // Neither the list that was cut short nor a temporary file of it is left.
+  EXPECT_EQ(namesIn(temp), std::vector<std::string>{"a.csv"});
+  EXPECT_EQ(readFile(temp / "a.csv"), earlier);
 }
 
 TEST(Signals, WindowResizedMidRunDoesNoHarm) {
@@ -172,7 +200,9 @@ TEST(Signals, WindowResizedMidRunDoesNoHarm) {
     ASSERT_TRUE(t.waitForText("index.dat を使用しない"));
     if (c.at == At::StartMenu) {
       t.resize(c.cols, c.rows);
-      t.waitForQuiet(100ms);
+      // The menu painted again on the larger window, and the key wait back.
+      ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
+      EXPECT_EQ(t.row(3), "N/Space/↓  : index.dat を使用しない。") << t.screenDump();
     }
     t.send("n");
     ASSERT_TRUE(t.waitForText("FileName=")) << t.screenDump();

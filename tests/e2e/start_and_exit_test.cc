@@ -185,11 +185,11 @@ TEST_F(StartAndExit, ATypedLineIsErasedOnTheScreenByBackspace) {
   auto t = startAtMenu(dir_);
   ASSERT_TRUE(reachStartMenu(*t));
   t->send("n");
-  ASSERT_TRUE(t->waitForQuiet());
+  ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
   t->send("abcd");
   ASSERT_TRUE(t->waitForText("abcd")) << t->screenDump();
   t->send("\x7f\x7f");
-  ASSERT_TRUE(t->waitForQuiet());
+  ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
   std::string shown = t->screenDump();
   EXPECT_NE(shown.find("ab"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("abc"), std::string::npos) << shown;
@@ -225,7 +225,7 @@ TEST_F(StartAndExit, DownArrowAtTheStartMenuActsAsNNotAsEsc) {
   ASSERT_TRUE(reachStartMenu(*byN));
   byN->send("n");
   EXPECT_TRUE(byN->waitUntil([&] { return byN->row(0) != kMenuShown[0]; })) << byN->screenDump();
-  byN->waitForQuiet(200ms);
+  ASSERT_TRUE(byN->waitForKeyWait()) << byN->screenDump();
 
   auto t = startAtMenu(dir_);
   ASSERT_TRUE(reachStartMenu(*t));
@@ -233,9 +233,9 @@ TEST_F(StartAndExit, DownArrowAtTheStartMenuActsAsNNotAsEsc) {
   t->send(kDown);
   EXPECT_TRUE(t->waitUntil([&] { return t->row(0) != kMenuShown[0]; }))
       << "the down arrow left the start menu in place\n" << t->screenDump();
-  t->waitForQuiet(200ms);
-  // The screen may have moved on since; what was written says whether the
-  // exit confirmation was ever shown.
+  // Every byte of the arrow dealt with: what was written says whether the
+  // exit confirmation was ever shown on the way.
+  ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
   EXPECT_EQ(t->transcript().find(kConfirmationMark, before), std::string::npos)
       << "the down arrow was taken for Esc";
   EXPECT_EQ(t->screenDump(), byN->screenDump());
@@ -247,6 +247,7 @@ TEST_F(StartAndExit, TerminateAndHangupAtAKeyWaitRestoreTheTerminal) {
     SCOPED_TRACE("SIGTERM at the start menu");
     auto t = startAtMenu(dir_);
     ASSERT_TRUE(reachStartMenu(*t));
+    ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
     t->sendSignal(SIGTERM);
     EXPECT_EQ(t->waitForExit(), ExitResult::signaled(SIGTERM)) << t->screenDump();
     EXPECT_TRUE(t->settingsRestored());
@@ -257,6 +258,7 @@ TEST_F(StartAndExit, TerminateAndHangupAtAKeyWaitRestoreTheTerminal) {
     ASSERT_TRUE(reachStartMenu(*t));
     t->send("e");
     ASSERT_TRUE(reachExitConfirmation(*t));
+    ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
     t->sendSignal(SIGHUP);
     EXPECT_EQ(t->waitForExit(), ExitResult::signaled(SIGHUP)) << t->screenDump();
     EXPECT_TRUE(t->settingsRestored());

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -14,8 +15,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <thread>
+
+#include "process_view.h"
 
 extern char** environ;
 
@@ -143,6 +147,43 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
   }
 }
 
+// Whether the descriptors that a poll of `pid` at `fds` waits on take in
+// its input, read from the process's memory.
+bool pollsInput(pid_t pid, uint64_t fds, uint64_t count) {
+  if (count == 0 || count > 64) return false;
+  std::vector<pollfd> set(count);
+  std::string memory = "/proc/" + std::to_string(pid) + "/mem";
+  int fd = open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t bytes = count * sizeof(pollfd);
+  bool read = pread(fd, set.data(), bytes, static_cast<off_t>(fds)) == static_cast<ssize_t>(bytes);
+  close(fd);
+  if (!read) return false;
+  for (const pollfd& p : set) {
+    if (p.fd == 0 && (p.events & POLLIN) != 0) return true;
+  }
+  return false;
+}
+
+// Whether `pid` sleeps waiting for a key with no time limit: in a poll of
+// its input without a timeout, or in a read of it.
+bool waitsForAKey(pid_t pid) {
+  for (const BlockedCall& call : blockedCalls(pid)) {
+#if defined(SYS_poll)
+    if (call.number == SYS_poll && static_cast<int32_t>(call.args[2]) < 0 &&
+        pollsInput(pid, call.args[0], call.args[1])) {
+      return true;
+    }
+#endif
+    if (call.number == SYS_ppoll && call.args[2] == 0 &&
+        pollsInput(pid, call.args[0], call.args[1])) {
+      return true;
+    }
+    if (call.number == SYS_read && call.args[0] == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -183,6 +224,8 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
   // Read from the slave before the program can touch it: this is the
   // terminal as the user had it.
   tcgetattr(slave, &original_);
+  char slaveName[128];
+  if (ptsname_r(master_, slaveName, sizeof slaveName) == 0) slaveName_ = slaveName;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
   // Everything the child needs is built before the fork.
@@ -338,15 +381,74 @@ bool Terminal::waitForText(std::string_view text, Duration timeout) {
       timeout);
 }
 
-bool Terminal::waitForQuiet(Duration quiet, Duration timeout) {
-  auto deadline = Clock::now() + timeout;
-  auto quietEnd = Clock::now() + quiet;
-  for (;;) {
-    auto now = Clock::now();
-    if (hangup_ || now >= quietEnd) return true;
-    if (now >= deadline) return false;
-    if (pump(std::min(quietEnd, deadline))) quietEnd = Clock::now() + quiet;
+void Terminal::takeOutput() {
+  // A poll of the pty first moves in what is still on its way, so that
+  // everything written before this call is read.
+  while (pump(Clock::now())) {
   }
+}
+
+bool Terminal::waitForState(const std::function<bool()>& reached, Duration timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (reached()) {
+      takeOutput();
+      return true;
+    }
+    if (reaped_ || hangup_) return false;
+    if (Clock::now() >= deadline) {
+      // A state that was never seen for want of the access to see it would
+      // look like a program that hangs.
+      std::string calls = "/proc/" + std::to_string(program_) + "/syscall";
+      int fd = open(calls.c_str(), O_RDONLY | O_CLOEXEC);
+      char byte;
+      if (fd < 0 || read(fd, &byte, 1) != 1) {
+        ADD_FAILURE() << "the harness cannot read " << calls << " (" << std::strerror(errno)
+                      << "): it needs the access a debugger has to its own children";
+      }
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    // The output is taken meanwhile, so that the program never waits on it.
+    pump(std::min(deadline, Clock::now() + 2ms));
+  }
+}
+
+bool Terminal::inputTaken() const {
+  int fd = open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // As for the output: a poll first moves in what the harness has written
+  // and the terminal not yet passed on, so that none of it is missed.
+  pollfd p{fd, POLLIN, 0};
+  int ready = poll(&p, 1, 0);
+  close(fd);
+  return ready == 0;
+}
+
+bool Terminal::waitForKeyWait(Duration timeout) {
+  // The input is looked at first: once it is all read, a wait for a key
+  // seen afterwards is one that came after every key was dealt with.
+  return waitForState([&] { return inputTaken() && waitsForAKey(program_); }, timeout);
+}
+
+bool Terminal::waitForReadOf(const std::filesystem::path& file, Duration timeout) {
+  std::error_code ignored;
+  const std::string wanted = std::filesystem::weakly_canonical(file, ignored).string();
+  return waitForState(
+      [&] {
+        std::set<uint64_t> reading;
+        for (const auto& [fd, target] : openDescriptors(program_)) {
+          if (target == wanted) reading.insert(static_cast<uint64_t>(fd));
+        }
+        for (const BlockedCall& call : blockedCalls(program_)) {
+          if ((call.number == SYS_read || call.number == SYS_readv) &&
+              reading.count(call.args[0]) != 0) {
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
 }
 
 namespace {
@@ -458,8 +560,10 @@ ExitResult Terminal::waitForExit(Duration timeout) {
       std::this_thread::sleep_for(2ms);
     }
   }
-  // What the program wrote last may still be in the pty.
-  waitForQuiet(50ms, 1000ms);
+  // What the program wrote last may still be on its way; it has all been
+  // read once the terminal hangs up, which it does when the shell and the
+  // job, the last to hold it open, are gone.
+  waitUntil([&] { return hangup_; }, 1000ms);
   return result_;
 }
 

@@ -92,8 +92,15 @@ class Terminal {
   bool waitForText(std::string_view text, Duration timeout = kDefaultTimeout);
   /// Reads output until `done` holds; it is asked after every read.
   bool waitUntil(const std::function<bool()>& done, Duration timeout = kDefaultTimeout);
-  /// Reads output until none has come for `quiet`.
-  bool waitForQuiet(Duration quiet = 150ms, Duration timeout = kDefaultTimeout);
+  /// Reads output until the program has read every byte sent to it and
+  /// sleeps waiting for the next key, with no key half read (a lone Esc is
+  /// one until its time runs out); all it wrote before is then on the
+  /// screen. The program has then done all it does with the keys sent so
+  /// far, so that a test may go on to check that something did not happen.
+  bool waitForKeyWait(Duration timeout = kDefaultTimeout);
+  /// Reads output until the program sleeps in a read of `file` (a FIFO that
+  /// the test feeds, say); all it wrote before is then on the screen.
+  bool waitForReadOf(const std::filesystem::path& file, Duration timeout = kDefaultTimeout);
 
   /// The row's cells as UTF-8, each wide character once, trailing blanks
   /// dropped.
@@ -115,6 +122,8 @@ class Terminal {
   /// left behind.
   ExitResult waitForExit(Duration timeout = kDefaultTimeout);
   bool exited() const { return reaped_; }
+  /// The program's process id, to look at it in /proc.
+  pid_t programId() const { return program_; }
   /// Sends `sig` to the program.
   void sendSignal(int sig);
   /// Types Ctrl+Z and waits until the job has stopped and the shell has
@@ -143,12 +152,20 @@ class Terminal {
   // Reads what has arrived, waiting at most until `deadline`; false when
   // nothing came.
   bool pump(std::chrono::steady_clock::time_point deadline);
+  // Reads what has arrived, without waiting.
+  void takeOutput();
+  // As waitUntil, for a state of the program rather than for its output:
+  // looked at often, and what it wrote before read once the state holds.
+  bool waitForState(const std::function<bool()>& reached, Duration timeout);
+  // Whether every byte sent to the program has been read from its terminal.
+  bool inputTaken() const;
   void feed(const char* bytes, size_t n);
   void writeAll(std::string_view bytes);
   bool tryReap(bool block);
   static void onTerminalOutput(const char* s, size_t len, void* self);
 
   int master_ = -1;
+  std::string slaveName_;  // the program's end of the terminal
   pid_t pid_ = -1;      // the shell
   pid_t program_ = -1;  // the job it runs
   int control_ = -1;    // commands to the shell
