@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace mondlst {
 namespace {
 
@@ -54,7 +56,10 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
 
 TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
   EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch FILE...\n"));
-  EXPECT_TRUE(batchHelp().ends_with("usage error.\n"));
+  // Where the manuals are files beside the programs, the help ends by naming its own.
+  EXPECT_TRUE(batchHelp().ends_with(Platform::manualsBesidePrograms()
+                                        ? "mondlst-batch.html, beside the program.\n"
+                                        : "usage error.\n"));
   EXPECT_EQ(batchUsageLine(), "usage: mondlst-batch FILE... (--help tells more)\n");
 }
 
