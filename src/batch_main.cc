@@ -2,6 +2,7 @@
 // Each list is the one the interactive program writes for the same name.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "text/sjis_codec.h"
 #include "text/text_ops.h"
 #include "text/failure.h"
+#include "text/kernels.h"
 #include "text/limits.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
@@ -284,6 +286,11 @@ class PrintedWarnings : public CheckReport {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
+  if (const char* forced = std::getenv("MONDLST_KERNELS"); !kernels::select(forced, &error)) {
+    say("mondlst-batch: MONDLST_KERNELS=" + std::string(forced) + ": " + error);
+    return 2;
+  }
   // The names as the system holds them, in UTF-8.
   std::vector<std::string> arguments = Platform::arguments(argc, argv);
   std::vector<char*> pointers;
@@ -314,6 +321,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "--version") {
       std::fputs("mondlst-batch " MONDLST_VERSION "\n", stdout);
+      std::printf("kernels: %s\n", std::string(kernels::active().name).c_str());
       return 0;
     }
     if (arg.size() > 1 && arg[0] == '-') {

@@ -1,9 +1,12 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/platform.h"
 #include "screens/program.h"
+#include "text/kernels.h"
 
 namespace {
 
@@ -29,8 +32,15 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
+  if (const char* forced = std::getenv("MONDLST_KERNELS");
+      !mondlst::kernels::select(forced, &error)) {
+    std::fprintf(stderr, "mondlst: MONDLST_KERNELS=%s: %s\n", forced, error.c_str());
+    return 2;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::puts("mondlst " MONDLST_VERSION);
+    std::printf("kernels: %s\n", std::string(mondlst::kernels::active().name).c_str());
     return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

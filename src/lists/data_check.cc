@@ -13,8 +13,8 @@
 #include "text/limits.h"
 #include "text/line_marks.h"
 #include "files/line_reader.h"
+#include "text/kernels.h"
 #include "text/sjis_codec.h"
-#include "text/sjis_scan.h"
 #include "text/text_ops.h"
 
 
@@ -257,7 +257,7 @@ class Checker {
     bad_.clear();
     nextBad_ = 0;
     for (size_t from = 0; from < read;) {
-      size_t at = sjis::firstInvalid(bytes, from, read);
+      size_t at = kernels::firstInvalid(bytes, from, read);
       if (at >= read) break;
       bad_.push_back(at);
       markLine(lineStartOf(marks, at));
