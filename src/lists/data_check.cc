@@ -499,7 +499,6 @@ class Checker {
   RisingNumberFormatter firstLines_;
 };
 
-MONDLST_ROWS_FOR_THIS_PROCESSOR
 int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                   Rows* rows, Checker* checker) {
   return makeRowsWith(bytes, marks, before, maker, rows, *checker);

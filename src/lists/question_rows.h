@@ -214,9 +214,7 @@ struct NoLineObserver {
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
 /// returns the number of lines read in all.
-// Always inlined: built into its caller for the processor the caller is
-// built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
-// own built for any.
+// Always inlined: the observer's calls are made in the loop itself.
 template <typename Observer>
 [[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
                                                    int32_t before, RowMaker* maker, Rows* rows,
@@ -239,15 +237,5 @@ template <typename Observer>
 /// makeRowsWith for the list.
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows);
-
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(MONDLST_ONE_BUILD_OF_ROWS)
-// Built twice, and the one for the processor chosen when the program
-// starts: with the bit instructions of today's processors (BMI, POPCNT) a
-// line takes a third fewer instructions. The other build runs where they
-// are missing, and in the sanitizer build of the tests.
-#define MONDLST_ROWS_FOR_THIS_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define MONDLST_ROWS_FOR_THIS_PROCESSOR
-#endif
 
 }  // namespace mondlst
