@@ -12,10 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/console.h"
 #include "lists/data_check.h"
 #include "lists/question_list_builder.h"
@@ -188,26 +184,8 @@ class PrintedWarnings : public CheckReport {
     return (unusual & kHighs) == 0;
   }
 
-  // Copies bytes and moves past them if every one is printable ASCII. Most
-  // messages are copied in four pieces of sixteen that overlap as they
-  // must, each tested as it goes by: plus one, as a signed byte, a
-  // printable one is above 0x20, and every other below 0x21.
+  // Copies bytes and moves past them if every one is printable ASCII.
   static bool copyPrintable(char*& to, std::string_view bytes) {
-    size_t n = bytes.size();
-#if defined(__SSE2__)
-    if (n >= 16 && n <= 64) {
-      const size_t at[4] = {0, std::min<size_t>(16, n - 16), n > 32 ? n - 32 : 0, n - 16};
-      __m128i v[4], unusual = _mm_setzero_si128();
-      for (int k = 0; k < 4; ++k) {
-        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at[k]));
-        unusual = _mm_or_si128(unusual, _mm_cmpgt_epi8(_mm_set1_epi8(0x21), _mm_add_epi8(v[k], _mm_set1_epi8(1))));
-      }
-      if (_mm_movemask_epi8(unusual) != 0) return false;
-      for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at[k]), v[k]);
-      to += n;
-      return true;
-    }
-#endif
     if (!printable(bytes)) return false;
     copy(to, bytes);
     return true;
