@@ -117,7 +117,6 @@ void PosixPlatform::releaseFiles() {
     close(handle);
   }
   files_.clear();
-  forgetRecentFile();
 }
 
 // --- Console output --------------------------------------------------------

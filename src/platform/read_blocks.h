@@ -18,16 +18,6 @@ class ReadBlocks {
   /// The system is asked for this much at a time.
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  /// The program's usual read, a copy of known size with nothing to set
-  /// up, when the block holds that much: false when it does not.
-  template <size_t kCount>
-  bool giveHeld(char* into) {
-    if (end_ - start_ < kCount) return false;
-    std::memcpy(into, block_.data() + start_, kCount);
-    start_ += kCount;
-    return true;
-  }
-
   /// The whole count, unless the file ends first: the caller takes a short
   /// read for the end of the file.
   template <class ReadWhole>

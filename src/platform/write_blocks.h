@@ -19,16 +19,6 @@ class WriteBlocks {
   /// than of 64 KB.
   static constexpr size_t kBlockSize = 512 * 1024;
 
-  /// The program's usual write, a copy of known size with nothing to set
-  /// up, while it only fills the block: false when it would do more.
-  template <size_t kCount>
-  bool putSmall(const char* bytes) {
-    if (count_ + kCount >= pending_.size()) return false;
-    std::memcpy(pending_.data() + count_, bytes, kCount);
-    count_ += kCount;
-    return true;
-  }
-
   /// Collects the bytes, handing the system each block that fills.
   template <class WriteBlock>
   bool put(const char* bytes, size_t count, WriteBlock&& writeBlock) {
