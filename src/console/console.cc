@@ -19,20 +19,10 @@ void appendNumber(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-// Whether any byte is below 0x20, eight bytes at a time.
+// Whether any byte is below 0x20.
 bool hasControlByte(std::string_view bytes) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) return true;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x20) return true;
-  }
-  return false;
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x20; });
 }
 
 }  // namespace
