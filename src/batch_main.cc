@@ -207,11 +207,10 @@ class PrintedWarnings : public CheckReport {
     }
     char* p = room_.data() + used_;
     copy(p, name_);
-    // The lines rise: the number as the list's are made, whose sign
-    // position (a line's is positive) takes the colon. A line formatted
-    // again, if its message is shown otherwise, rises by nothing.
+    // The number as the list's are made, whose sign position (a line's is
+    // positive) takes the colon.
     char* sign = p;
-    p += lines_.formatTo(p, line);
+    p += formatIntegerTo(p, line);
     *sign = ':';
     std::memcpy(p, kWarning.data(), kWarning.size());
     p += kWarning.size();
@@ -256,7 +255,6 @@ class PrintedWarnings : public CheckReport {
 
   std::string name_;
   End ends_[9] = {};
-  RisingNumberFormatter lines_;
   std::vector<char> room_;
   size_t used_ = 0;
 };

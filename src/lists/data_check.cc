@@ -180,13 +180,12 @@ void putPart(char*& to, const char (&text)[kSize]) {
   to += kSize - 1;
 }
 void putPart(char*& to, uint64_t number) { to = std::to_chars(to, to + 20, number).ptr; }
-void putPart(char*& to, int32_t line) { to += formatDigitsTo(to, static_cast<uint32_t>(line)); }
-// A number of a run that mostly rises a little, and the space before it.
-struct SpacedRisingNumber {
-  RisingNumberFormatter& numbers;
+void putPart(char*& to, int32_t line) { to = std::to_chars(to, to + 11, line).ptr; }
+// A number, and the space of its sign position before it.
+struct SpacedNumber {
   int32_t value;
 };
-void putPart(char*& to, SpacedRisingNumber number) { to += number.numbers.formatTo(to, number.value); }
+void putPart(char*& to, SpacedNumber number) { to += formatIntegerTo(to, number.value); }
 // A question number, which its field holds with room past it.
 struct QuestionNumber {
   std::string_view bytes;
@@ -395,9 +394,8 @@ class Checker {
       warn(openLine_, CheckTag::oddNumber);
     }
     if (firstOfNumber_ != openLine_) {
-      // The earlier lines rise as the numbers come round again.
       append(message(), "question number \"", QuestionNumber{number}, "\" is used before, on line",
-             SpacedRisingNumber{firstLines_, firstOfNumber_});
+             SpacedNumber{firstOfNumber_});
       warn(openLine_, CheckTag::duplicateNumber);
     }
   }
@@ -496,7 +494,6 @@ class Checker {
   std::vector<Held> held_;
   MessageBytes heldBytes_;
   FirstLines firstLineOf_;
-  RisingNumberFormatter firstLines_;
 };
 
 int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,

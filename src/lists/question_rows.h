@@ -51,10 +51,10 @@ class Field {
     }
     length_ = n;
   }
-  void appendNumber(RisingNumberFormatter& numbers, int32_t v) {
+  void appendNumber(int32_t v) {
     if (length_ >= kHeld) return;
     // Formatted where it goes: the room past kHeld takes what is cut off.
-    length_ = std::min(length_ + numbers.formatTo(bytes_ + length_, v), kHeld);
+    length_ = std::min(length_ + formatIntegerTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
   size_t size() const { return length_; }
@@ -74,7 +74,7 @@ struct QuestionState {
   Field<16> number;  // from its marker
 
   /// Takes the fields of a question marker on line `line`.
-  void startQuestion(std::string_view marker, int32_t line, RisingNumberFormatter& numbers);
+  void startQuestion(std::string_view marker, int32_t line);
   /// Takes the number of a question marker, as startQuestion does.
   void takeNumber(std::string_view marker) {
     number.clear();
@@ -145,7 +145,7 @@ class RowMaker {
     if (kind == 'Q') {
       ++questions;
       if constexpr (kRows) {
-        s.startQuestion(line, number(), numbers_);
+        s.startQuestion(line, number());
         s.inQuestion = true;
       } else {
         s.takeNumber(line);
@@ -166,14 +166,11 @@ class RowMaker {
 
  private:
   void addRow(int32_t number, Rows& rows);
-
-  RisingNumberFormatter numbers_;
 };
 
-inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
-                                         RisingNumberFormatter& numbers) {
+inline void QuestionState::startQuestion(std::string_view marker, int32_t line) {
   start.clear();
-  start.appendNumber(numbers, line + 1);
+  start.appendNumber(line + 1);
   takeNumber(marker);
 }
 
@@ -185,7 +182,7 @@ inline void RowMaker::addRow(int32_t number, Rows& rows) {
   size_t length = s.start.size();
   std::memcpy(row, s.start.data(), 16);
   row[length++] = ',';
-  length += numbers_.formatTo(row + length, number + 1);
+  length += formatIntegerTo(row + length, number + 1);
   row[length++] = ',';
   std::memcpy(row + length, s.number.data(), 16);
   length += s.number.size();
