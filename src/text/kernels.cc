@@ -25,7 +25,7 @@ void countLines(const uint64_t* ends, size_t words, int32_t* before) {
   int32_t lines = 0;
   for (size_t w = 0; w < words; ++w) {
     before[w] = lines;
-    lines += std::popcount(ends[w]);
+    lines += bitCount(ends[w]);
   }
 }
 

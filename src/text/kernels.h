@@ -13,6 +13,15 @@
 
 namespace mondlst::kernels {
 
+/// The bits set in `x`, one step for each: the line ends of a word of 64
+/// bytes are few. (The baseline instruction set has no popcount, and
+/// std::popcount is then a call.)
+inline int bitCount(uint64_t x) {
+  int count = 0;
+  for (; x != 0; x &= x - 1) ++count;
+  return count;
+}
+
 /// Marks the line ends of `words` words of 64 bytes, readable for two bytes
 /// past them, one bit a byte (bit i of word i / 64): in `ends` the last
 /// byte of each line end (an LF, or a CR that no LF follows), in `stops`

@@ -27,7 +27,7 @@ int32_t PieceMarks::mark(const char* bytes, size_t size) {
     stops_[words_ - 1] &= inPiece;
   }
   ends_[words_] = stops_[words_] = 0;
-  lines_ = words_ == 0 ? 0 : before_[words_ - 1] + std::popcount(ends_[words_ - 1]);
+  lines_ = words_ == 0 ? 0 : before_[words_ - 1] + kernels::bitCount(ends_[words_ - 1]);
   return lines_;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text/kernels.h"
 #include "text/limits.h"
 
 namespace mondlst {
@@ -39,7 +40,7 @@ class PieceMarks {
   /// The lines that end before `position`, and in the whole piece.
   int32_t linesBefore(size_t position) const {
     size_t w = position / 64;
-    return before_[w] + std::popcount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
+    return before_[w] + kernels::bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
   }
   int32_t lines() const { return lines_; }
 
