@@ -1,7 +1,5 @@
 #include "text/text_ops.h"
 
-#include <bit>
-#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -95,38 +93,6 @@ int16_t parseInteger(const Text& t) {
   }
   if (negative) value = static_cast<uint16_t>(-value);
   return static_cast<int16_t>(value);
-}
-
-namespace {
-
-static_assert(std::endian::native == std::endian::little, "words are stored lowest byte first");
-
-// The eight digits of `v` (below 10^8), the first in the lowest byte, as
-// values 0 to 9: made in one word, with no division left to the processor
-// and no digit stored on its own (digits stored one or two at a time and
-// loaded as a word stall the load).
-uint64_t eightDigits(uint32_t v) {
-  uint64_t word = v / 10000 | uint64_t{v % 10000} << 32;         // 4 + 4 digits
-  uint64_t hundreds = (word * 5243 >> 19) & 0x0000007F0000007F;  // each half / 100
-  word = hundreds | (word - 100 * hundreds) << 16;               // 2+2+2+2 digits
-  uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000F;       // each pair / 10
-  return tens | (word - 10 * tens) << 8;                         // 8 digits
-}
-
-}  // namespace
-
-size_t formatIntegerTo(char* out, int32_t v) {
-  out[0] = v < 0 ? '-' : ' ';
-  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  if (magnitude >= 100000000) [[unlikely]] {
-    return static_cast<size_t>(std::to_chars(out + 1, out + 12, magnitude).ptr - out);
-  }
-  uint64_t word = eightDigits(magnitude);
-  // The digits before the first nonzero one are dropped; 0 keeps its last.
-  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
-  word = (word >> (8 * dropped)) | 0x3030303030303030;
-  std::memcpy(out + 1, &word, 8);
-  return static_cast<size_t>(9 - dropped);
 }
 
 Text formatInteger(int32_t v) {
