@@ -277,18 +277,18 @@ constexpr size_t kNone = ~size_t{0};
 // In a block of 64 bytes at `i` whose bytes from 0x80 on are `high`, whose
 // bytes of lead byte values are `leads` and whose characters known good
 // start at `sure`, the first byte that begins no character, or kNone.
-// `carried`: 1 when the block's first byte is a second byte; it becomes
-// that of the next block.
+// `secondAtStart`: 1 when the block's first byte is a second byte; it
+// becomes that of the next block.
 size_t firstInBlock(const Characters& c, const char* bytes, size_t i, uint64_t high,
-                    uint64_t leads, uint64_t sure, uint64_t& carried) {
+                    uint64_t leads, uint64_t sure, uint64_t& secondAtStart) {
   // The second bytes: those after a run of lead bytes of odd length, the
   // run counted from the first that is not itself a second byte.
   constexpr uint64_t kEven = 0x5555555555555555ull;
-  leads &= ~carried;
-  uint64_t followsLead = leads << 1 | carried;
+  leads &= ~secondAtStart;
+  uint64_t followsLead = leads << 1 | secondAtStart;
   uint64_t oddStarts = leads & ~kEven & ~followsLead;
   uint64_t evenRuns;
-  carried = __builtin_add_overflow(oddStarts, leads, &evenRuns);
+  secondAtStart = __builtin_add_overflow(oddStarts, leads, &evenRuns);
   uint64_t seconds = (kEven ^ (evenRuns << 1)) & followsLead;
   // The bytes that begin a character (high ones: the rest are ASCII) and
   // are not known good.
@@ -302,17 +302,18 @@ size_t firstInBlock(const Characters& c, const char* bytes, size_t i, uint64_t h
 [[gnu::target("avx2")]] size_t firstInvalidAvx2(const char* bytes, size_t from, size_t to) {
   const Characters& c = characters();
   static const SureRuns kRuns = sureRunsOf(c);
-  uint64_t carried = 0;  // 1 when the next block's first byte is a second byte
+  uint64_t secondAtStart = 0;  // 1 when the next block's first byte is a second byte
   for (size_t i = from; i < to; i += 64) {
     const char* p = bytes + i;
     uint64_t high = maskOf(load32(p)) | maskOf(load32(p + 32)) << 32;
-    if ((high | carried) == 0) continue;
+    if ((high | secondAtStart) == 0) continue;
     Block a = halfBlock(p, kRuns), b = halfBlock(p + 32, kRuns);
     uint64_t inBlock = to - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (to - i)) - 1;
     high &= inBlock;
     uint64_t leads = (a.leads | b.leads << 32) & inBlock;
     uint64_t sure = a.sure | b.sure << 32;
-    if (size_t at = firstInBlock(c, bytes, i, high, leads, sure, carried); at != kNone) return at;
+    size_t at = firstInBlock(c, bytes, i, high, leads, sure, secondAtStart);
+    if (at != kNone) return at;
   }
   return to;
 }

@@ -208,10 +208,10 @@ TEST_F(EverySet, FindsTheFirstInvalidByteAsThePortableSetDoes) {
                                  0x88, 0x9F, 0xA0, 0xA1, 0xDF, 0xE0, 0xEA, 0xEB,
                                  0xF0, 0xFC, 0xFD, 0xFF, 0x40, 0x9E, 0xF1};
   FindInvalid portable = supported().front()->firstInvalid;
-  for (int round = 0; round < 200; ++round) {
+  for (int trial = 0; trial < 200; ++trial) {
     std::string bytes(512 + 64, '\0');
     // Mostly good text, so that the scans run far before they stop.
-    bool mostlyGood = round % 2 == 0;
+    bool mostlyGood = trial % 2 == 0;
     for (size_t i = 0; i < 512; ++i) {
       if (mostlyGood && random() % 64 != 0) {
         bytes[i] = random() % 3 == 0 ? 'a' : static_cast<char>(0x82);
@@ -220,11 +220,11 @@ TEST_F(EverySet, FindsTheFirstInvalidByteAsThePortableSetDoes) {
         bytes[i] = static_cast<char>(kinds[random() % sizeof kinds]);
       }
     }
-    for (size_t from = 0; from < 70; from += round % 7 + 1) {
+    for (size_t from = 0; from < 70; from += trial % 7 + 1) {
       size_t to = from + random() % (512 - from);
       size_t expected = portable(bytes.data(), from, to);
       for (const KernelSet* set : supported()) {
-        SCOPED_TRACE(std::string(set->name) + ", round " + std::to_string(round) + ", from " +
+        SCOPED_TRACE(std::string(set->name) + ", trial " + std::to_string(trial) + ", from " +
                      std::to_string(from) + " to " + std::to_string(to));
         EXPECT_EQ(set->firstInvalid(bytes.data(), from, to), expected);
       }
