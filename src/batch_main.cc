@@ -1,5 +1,6 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -7,15 +8,27 @@
 
 #include "batch/batch_run.h"
 #include "platform/platform.h"
+#include "text/control_bytes.h"
+#include "text/kernels.h"
 
 namespace {
 
 // What --version prints.
-std::string versionText() { return "mondlst-batch " MONDLST_VERSION "\n"; }
+std::string versionText() {
+  return "mondlst-batch " MONDLST_VERSION "\nkernels: " +
+         std::string(mondlst::kernels::active().name) + "\n";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
+  if (const char* forced = std::getenv("MONDLST_KERNELS");
+      !mondlst::kernels::select(forced, &error)) {
+    std::string line = "mondlst-batch: MONDLST_KERNELS=" + std::string(forced) + ": " + error;
+    std::fprintf(stderr, "%s\n", mondlst::withControlPictures(line).c_str());
+    return 2;
+  }
   // The names as the system holds them, in UTF-8.
   std::vector<std::string> arguments = mondlst::Platform::arguments(argc, argv);
   std::unique_ptr<mondlst::Platform> platform;

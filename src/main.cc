@@ -1,9 +1,13 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/platform.h"
 #include "screens/program.h"
+#include "text/control_bytes.h"
+#include "text/kernels.h"
 
 namespace {
 
@@ -33,8 +37,16 @@ constexpr const char* kHelpFromManual =
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
+  if (const char* forced = std::getenv("MONDLST_KERNELS");
+      !mondlst::kernels::select(forced, &error)) {
+    std::string line = "mondlst: MONDLST_KERNELS=" + std::string(forced) + ": " + error;
+    std::fprintf(stderr, "%s\n", mondlst::withControlPictures(line).c_str());
+    return 2;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::puts("mondlst " MONDLST_VERSION);
+    std::printf("kernels: %s\n", std::string(mondlst::kernels::active().name).c_str());
     return 0;
   }
   if (argc == 2 && mondlst::Platform::asksForHelp(argv[1])) {

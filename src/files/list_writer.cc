@@ -39,7 +39,7 @@ void ListWriter::writeAcrossBlocks(std::string_view bytes) {
       continue;
     }
     size_t take = std::min(bytes.size(), kBlockSize - held_);
-    copyShort(block_ + held_, bytes.data(), take);
+    std::memcpy(block_ + held_, bytes.data(), take);
     held_ += take;
     bytes.remove_prefix(take);
     if (held_ == kBlockSize) {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "text/short_copy.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -27,7 +26,7 @@ class ListWriter {
     // A piece no longer than a block fits in the room past the block being
     // filled, so it is taken in one copy.
     if (bytes.size() <= kBlockSize) {
-      copyShort(block_ + held_, bytes.data(), bytes.size());
+      std::memcpy(block_ + held_, bytes.data(), bytes.size());
       held_ += bytes.size();
       if (held_ >= kBlockSize) writeFullBlock();
       return;
@@ -41,7 +40,7 @@ class ListWriter {
       // The count is stored once, after the bytes (which the compiler must
       // take to be able to change it).
       size_t at = held_;
-      copyShort(block_ + at, bytes.data(), bytes.size());
+      std::memcpy(block_ + at, bytes.data(), bytes.size());
       std::memcpy(block_ + at + bytes.size(), "\r\n", 2);
       held_ = at + bytes.size() + 2;
       if (held_ >= kBlockSize) writeFullBlock();

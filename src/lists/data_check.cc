@@ -12,7 +12,7 @@
 #include "text/limits.h"
 #include "text/line_marks.h"
 #include "text/sjis_codec.h"
-#include "text/sjis_scan.h"
+#include "text/kernels.h"
 
 namespace mondlst {
 
@@ -140,7 +140,7 @@ class Checker {
     bad_.clear();
     nextBad_ = 0;
     for (size_t from = 0; from < read;) {
-      size_t at = sjis::firstInvalid(bytes, from, read);
+      size_t at = kernels::firstInvalid(bytes, from, read);
       if (at >= read) break;
       bad_.push_back(at);
       markLine(lineStartOf(marks, at));
@@ -358,7 +358,6 @@ class Checker {
   FirstLines firstLineOf_;
 };
 
-MONDLST_ROWS_FOR_THIS_PROCESSOR
 int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                   Rows* rows, Checker* checker) {
   return makeRowsWith(bytes, marks, before, maker, rows, *checker);

@@ -12,7 +12,6 @@ void Rows::reserve(size_t bytes) {
   room_ = bytes;
 }
 
-MONDLST_ROWS_FOR_THIS_PROCESSOR
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows) {
   NoLineObserver none;

@@ -75,10 +75,10 @@ class Field {
     }
     length_ = n;
   }
-  void appendNumber(RisingNumberFormatter& numbers, int32_t v) {
+  void appendNumber(int32_t v) {
     if (length_ >= kHeld) return;
     // Formatted where it goes: the room past kHeld takes what is cut off.
-    length_ = std::min(length_ + numbers.formatTo(bytes_ + length_, v), kHeld);
+    length_ = std::min(length_ + formatIntegerTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
   size_t size() const { return length_; }
@@ -98,7 +98,7 @@ struct QuestionState {
   Field<kFieldCopy> number;  // from its marker
 
   /// Takes the fields of a question marker on line `line`.
-  void startQuestion(std::string_view marker, int32_t line, RisingNumberFormatter& numbers);
+  void startQuestion(std::string_view marker, int32_t line);
   /// Takes the number of a question marker, as startQuestion does.
   void takeNumber(std::string_view marker) {
     number.clear();
@@ -177,7 +177,7 @@ class RowMaker {
     if (kind == 'Q') {
       ++questions;
       if constexpr (kRows) {
-        s.startQuestion(line, number(), numbers_);
+        s.startQuestion(line, number());
         s.inQuestion = true;
       } else {
         s.takeNumber(line);
@@ -198,14 +198,11 @@ class RowMaker {
 
  private:
   void addRow(int32_t number, Rows& rows);
-
-  RisingNumberFormatter numbers_;
 };
 
-inline void QuestionState::startQuestion(std::string_view marker, int32_t line,
-                                         RisingNumberFormatter& numbers) {
+inline void QuestionState::startQuestion(std::string_view marker, int32_t line) {
   start.clear();
-  start.appendNumber(numbers, line + 1);
+  start.appendNumber(line + 1);
   takeNumber(marker);
 }
 
@@ -217,7 +214,7 @@ inline void RowMaker::addRow(int32_t number, Rows& rows) {
   size_t length = s.start.size();
   std::memcpy(row, s.start.data(), kFieldCopy);
   row[length++] = ',';
-  length += numbers_.formatTo(row + length, number + 1);
+  length += formatIntegerTo(row + length, number + 1);
   row[length++] = ',';
   std::memcpy(row + length, s.number.data(), kFieldCopy);
   length += s.number.size();
@@ -246,9 +243,7 @@ struct NoLineObserver {
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
 /// returns the number of lines read in all.
-// Always inlined: built into its caller for the processor the caller is
-// built for (see MONDLST_ROWS_FOR_THIS_PROCESSOR), and not left a call of its
-// own built for any.
+// Always inlined: the observer's calls are made in the loop itself.
 template <typename Observer>
 [[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
                                                    int32_t before, RowMaker* maker, Rows* rows,
@@ -271,15 +266,5 @@ template <typename Observer>
 /// makeRowsWith for the list.
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows);
-
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(MONDLST_ONE_BUILD_OF_ROWS)
-// Built twice, and the one for the processor chosen when the program
-// starts: with the bit instructions of today's processors (BMI, POPCNT) a
-// line takes a third fewer instructions. The other build runs where they
-// are missing, and in the sanitizer build of the tests.
-#define MONDLST_ROWS_FOR_THIS_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define MONDLST_ROWS_FOR_THIS_PROCESSOR
-#endif
 
 }  // namespace mondlst

@@ -54,7 +54,6 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileErro
     close(fd);
     return fail(err, error);
   }
-  forgetRecentFile();
   files_[fd] = OpenFile{};
   *handle = fd;
   return true;
@@ -102,8 +101,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
     if (it->second.created && it->second.target == target) {
       discardCreated(it->second);
       close(it->first);
-      forgetRecentFile();
-      it = files_.erase(it);
+          it = files_.erase(it);
     } else {
       ++it;
     }
@@ -150,7 +148,6 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
       }
     }
   }
-  forgetRecentFile();
   files_[fd] = std::move(file);
   *handle = fd;
   return true;
@@ -181,24 +178,8 @@ void PosixPlatform::discardCreated(OpenFile& file) {
   file.slot = -1;
 }
 
-long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
-  // The program's usual read, made once for every 128 bytes of a file, is a
-  // fixed-size copy from the buffer of the file read last, without a map
-  // look-up; everything else goes through readBlocks. The program moves
-  // files in small blocks, mostly one being read while another is written,
-  // so the last file read and the last file written are kept at hand. Only
-  // a file opened for reading ever has buffered bytes, so the fast path
-  // need not check how the file was opened.
-  if (OpenFile* file = recentRead_.file; handle == recentRead_.handle && file != nullptr &&
-                                         count == kFileBlock &&
-                                         file->reading.giveHeld<kFileBlock>(buffer)) {
-    return kFileBlock;
-  }
-  return readBlocks(handle, buffer, count, err);
-}
-
 PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileError* err) {
-  OpenFile* found = findFile(handle, recentRead_);
+  OpenFile* found = findFile(handle);
   if (found == nullptr || found->created) {
     fail(err, EBADF);
     return nullptr;
@@ -206,7 +187,7 @@ PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileEr
   return found;
 }
 
-long PosixPlatform::readBlocks(FileHandle handle, char* buffer, size_t count, FileError* err) {
+long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   return found->reading.read(buffer, count, [&](char* into, size_t most) {
@@ -249,20 +230,7 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                               FileError* err) {
-  // As in readFile: the program's usual one-block write is a fixed-size copy
-  // into the buffer of the file written last, while the buffer has space.
-  if (OpenFile* file = recentWrite_.file;
-      handle == recentWrite_.handle && file != nullptr && file->created &&
-      count == kFileBlock && file->failure.kind == FileError::Kind::none &&
-      file->writing.putSmall<kFileBlock>(buffer)) {
-    return true;
-  }
-  return writeBlocks(handle, buffer, count, err);
-}
-
-bool PosixPlatform::writeBlocks(FileHandle handle, const char* buffer, size_t count,
-                                FileError* err) {
-  OpenFile* found = findFile(handle, recentWrite_);
+  OpenFile* found = findFile(handle);
   if (found == nullptr || !found->created) return fail(err, EBADF);
   OpenFile& file = *found;
   if (file.failure.kind != FileError::Kind::none) {
@@ -293,7 +261,6 @@ void PosixPlatform::discardFile(FileHandle handle) {
   if (it == files_.end() || !it->second.created) return;
   discardCreated(it->second);
   close(handle);
-  forgetRecentFile();
   files_.erase(it);
 }
 
@@ -301,7 +268,6 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
   auto it = files_.find(handle);
   if (it == files_.end()) return fail(err, EBADF);
   OpenFile file = std::move(it->second);
-  forgetRecentFile();
   files_.erase(it);
   if (!file.created) {
     if (close(handle) != 0) return fail(err, errno);

@@ -119,7 +119,6 @@ void PosixPlatform::releaseFiles() {
     close(handle);
   }
   files_.clear();
-  forgetRecentFile();
 }
 
 // --- Console output --------------------------------------------------------

@@ -74,12 +74,8 @@ class PosixPlatform : public Platform {
   void endInput();
   void discardCreated(OpenFile& file);
   void releaseFiles();
-  [[gnu::noinline]] long readBlocks(FileHandle handle, char* buffer, size_t count,
-                                    FileError* err);
   long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
-  [[gnu::noinline]] bool writeBlocks(FileHandle handle, const char* buffer, size_t count,
-                                     FileError* err);
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
                 FileError* err);
   bool failWrite(OpenFile& file, int error, FileError* err);
@@ -97,21 +93,10 @@ class PosixPlatform : public Platform {
   bool inputEnded_ = false;
   std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
-  // The files of the last read and of the last write, found without the
-  // map (see readFile in posix_files.cc).
-  struct Recent {
-    FileHandle handle = -1;
-    OpenFile* file = nullptr;
-  };
-  Recent recentRead_, recentWrite_;
-  OpenFile* findFile(FileHandle handle, Recent& recent) {
-    if (handle == recent.handle && recent.file != nullptr) return recent.file;
+  OpenFile* findFile(FileHandle handle) {
     auto it = files_.find(handle);
-    if (it == files_.end()) return nullptr;
-    recent = {handle, &it->second};
-    return recent.file;
+    return it == files_.end() ? nullptr : &it->second;
   }
-  void forgetRecentFile() { recentRead_ = recentWrite_ = Recent{}; }
   std::minstd_rand random_;
 };
 

@@ -19,17 +19,6 @@ class ReadBlocks {
   /// How much the system is asked for at a time.
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  /// Copies the next kCount held bytes into `into` and returns true, or
-  /// returns false, copying nothing, when fewer are held; the caller then
-  /// uses read(). For the platform's usual read of one block.
-  template <size_t kCount>
-  bool giveHeld(char* into) {
-    if (end_ - start_ < kCount) return false;
-    std::memcpy(into, block_.data() + start_, kCount);
-    start_ += kCount;
-    return true;
-  }
-
   /// Copies `count` bytes into `into`, refilling the buffer from the system
   /// as needed, and returns their count: fewer only when the file ends
   /// first, which the caller takes as the end of the file. Returns -1 when a

@@ -20,17 +20,6 @@ class WriteBlocks {
   // 64 KB.
   static constexpr size_t kBlockSize = 512 * 1024;
 
-  /// Appends kCount bytes and returns true when they leave the buffer short
-  /// of full; otherwise appends nothing and returns false, and the caller
-  /// uses put(). For the platform's usual write of one block.
-  template <size_t kCount>
-  bool putSmall(const char* bytes) {
-    if (count_ + kCount >= pending_.size()) return false;
-    std::memcpy(pending_.data() + count_, bytes, kCount);
-    count_ += kCount;
-    return true;
-  }
-
   /// Appends the bytes, handing each full buffer to `writeBlock`. Returns
   /// false when a write fails.
   template <class WriteBlock>

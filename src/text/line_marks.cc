@@ -2,12 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "text/kernels.h"
 
 namespace mondlst {
 
@@ -20,116 +15,10 @@ void PieceMarks::reserve(size_t size) {
   before_.reset(new int32_t[room_]);
 }
 
-namespace {
-
-// The lines that end before each word, and in all but the last.
-void countLines(const uint64_t* ends, size_t words, int32_t* before) {
-  int32_t lines = 0;
-  for (size_t w = 0; w < words; ++w) {
-    before[w] = lines;
-    lines += bitCount(ends[w]);
-  }
-}
-
-// The three ways of marking, by the instructions they use.
-
-void markWordsOneByOne(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
-                       int32_t* before) {
-  for (size_t w = 0; w < words; ++w) {
-    const char* p = bytes + w * 64;
-    uint64_t wordEnds = 0, wordStops = 0;
-    for (int i = 0; i < 64; ++i) {
-      bool end = p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
-      wordEnds |= uint64_t{end} << i;
-      wordStops |= uint64_t{end && p[i + 2] == '#'} << i;
-    }
-    ends[w] = wordEnds;
-    stops[w] = wordStops;
-  }
-  countLines(ends, words, before);
-}
-
-#if defined(__SSE2__)
-void markWords16(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
-                 int32_t* before) {
-  const __m128i crs = _mm_set1_epi8('\r');
-  const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i hashes = _mm_set1_epi8('#');
-  for (size_t w = 0; w < words; ++w) {
-    uint64_t wordEnds = 0, wordStops = 0;
-    for (int i = 0; i < 64; i += 16) {
-      const char* p = bytes + w * 64 + i;
-      auto at = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)); };
-      __m128i here = at(0);
-      // An LF, or a CR that no LF follows; a possible marker two bytes on.
-      __m128i end = _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
-                                 _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs), _mm_cmpeq_epi8(here, crs)));
-      __m128i stop = _mm_and_si128(end, _mm_cmpeq_epi8(at(2), hashes));
-      wordEnds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(end))} << i;
-      wordStops |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stop))} << i;
-    }
-    ends[w] = wordEnds;
-    stops[w] = wordStops;
-  }
-  countLines(ends, words, before);
-}
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same, 32 bytes at a time, where the processor has AVX2 (and so a
-// popcount instruction): marking is the largest part of a large file's
-// work but for the rows.
-[[gnu::target("avx2,popcnt")]] void markWords32(const char* bytes, size_t words, uint64_t* ends,
-                                                uint64_t* stops, int32_t* before) {
-  const __m256i crs = _mm256_set1_epi8('\r');
-  const __m256i lfs = _mm256_set1_epi8('\n');
-  const __m256i hashes = _mm256_set1_epi8('#');
-  for (size_t w = 0; w < words; ++w) {
-    uint64_t halves[2][2];
-    for (int i = 0; i < 2; ++i) {
-      const auto* p = reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32);
-      __m256i here = _mm256_loadu_si256(p);
-      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32 + 1));
-      __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + w * 64 + i * 32 + 2));
-      __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, lfs),
-                                    _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lfs),
-                                                        _mm256_cmpeq_epi8(here, crs)));
-      __m256i stop = _mm256_and_si256(end, _mm256_cmpeq_epi8(after, hashes));
-      halves[i][0] = static_cast<uint32_t>(_mm256_movemask_epi8(end));
-      halves[i][1] = static_cast<uint32_t>(_mm256_movemask_epi8(stop));
-    }
-    ends[w] = halves[0][0] | halves[1][0] << 32;
-    stops[w] = halves[0][1] | halves[1][1] << 32;
-  }
-  int32_t lines = 0;
-  for (size_t w = 0; w < words; ++w) {
-    before[w] = lines;
-    lines += __builtin_popcountll(ends[w]);
-  }
-}
-#endif
-
-std::vector<MarkWords> waysOfThisProcessor() {
-  std::vector<MarkWords> ways = {markWordsOneByOne};
-#if defined(__SSE2__)
-  ways.push_back(markWords16);
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx2")) ways.push_back(markWords32);
-#endif
-  return ways;
-}
-
-const MarkWords kMarkWords = waysOfThisProcessor().back();
-
-}  // namespace
-
-std::vector<MarkWords> markingWays() { return waysOfThisProcessor(); }
-
 int32_t PieceMarks::mark(const char* bytes, size_t size) {
   reserve(size);
   words_ = (size + 63) / 64;
-  kMarkWords(bytes, words_, ends_.get(), stops_.get(), before_.get());
+  kernels::markWords(bytes, words_, ends_.get(), stops_.get(), before_.get());
   // The last word's bits past the piece are not the piece's; the counts
   // before it take none of them.
   if (size % 64 != 0) {
@@ -138,7 +27,7 @@ int32_t PieceMarks::mark(const char* bytes, size_t size) {
     stops_[words_ - 1] &= inPiece;
   }
   ends_[words_] = stops_[words_] = 0;
-  lines_ = words_ == 0 ? 0 : before_[words_ - 1] + bitCount(ends_[words_ - 1]);
+  lines_ = words_ == 0 ? 0 : before_[words_ - 1] + kernels::bitCount(ends_[words_ - 1]);
   return lines_;
 }
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
+#include "text/kernels.h"
 #include "text/limits.h"
 
 namespace mondlst {
@@ -20,25 +20,6 @@ namespace mondlst {
 /// The room a piece must have past its bytes: a line, a field or a row is
 /// taken as one copy of fixed size, read past its end.
 inline constexpr size_t kPieceSlack = 256;
-
-/// The bits set in `x`. Without a popcount instruction in the baseline
-/// instruction set the library's count is a call; this is a handful of
-/// instructions.
-inline int bitCount(uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
-/// A way of marking the words of a piece (see PieceMarks): marks `words`
-/// words of 64 bytes, readable for two bytes past them, and counts the line
-/// ends before each word.
-using MarkWords = void (*)(const char* bytes, size_t words, uint64_t* ends, uint64_t* stops,
-                           int32_t* before);
-/// The ways this processor can run, by the instructions they use: one byte
-/// at a time first, and last the one that PieceMarks uses.
-std::vector<MarkWords> markingWays();
 
 /// Where the lines of a piece end, found for the whole piece at once, one
 /// bit a byte (bit i of word i / 64): the last byte of each line end (the
@@ -59,7 +40,7 @@ class PieceMarks {
   /// The lines that end before `position`, and in the whole piece.
   int32_t linesBefore(size_t position) const {
     size_t w = position / 64;
-    return before_[w] + bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
+    return before_[w] + kernels::bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
   }
   int32_t lines() const { return lines_; }
 

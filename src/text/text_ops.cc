@@ -1,6 +1,5 @@
 #include "text/text_ops.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -94,65 +93,6 @@ int16_t parseInteger(const Text& t) {
   }
   if (negative) value = static_cast<uint16_t>(-value);
   return static_cast<int16_t>(value);
-}
-
-namespace {
-
-static_assert(std::endian::native == std::endian::little, "words are stored lowest byte first");
-
-// The eight digits of `v` (below 10^8), the first in the lowest byte, as
-// values 0 to 9: made in one word, with no division left to the processor
-// and no digit stored on its own (digits stored one or two at a time and
-// loaded as a word stall the load).
-uint64_t eightDigits(uint32_t v) {
-  uint64_t word = v / 10000 | uint64_t{v % 10000} << 32;         // 4 + 4 digits
-  uint64_t hundreds = (word * 5243 >> 19) & 0x0000007F0000007F;  // each half / 100
-  word = hundreds | (word - 100 * hundreds) << 16;                 // 2+2+2+2 digits
-  uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000F;       // each pair / 10
-  return tens | (word - 10 * tens) << 8;                           // 8 digits
-}
-
-}  // namespace
-
-size_t formatIntegerTo(char* out, int32_t v) {
-  out[0] = v < 0 ? '-' : ' ';
-  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  if (magnitude >= 100000000) [[unlikely]] {
-    char digits[10];
-    size_t count = 0;
-    for (uint32_t rest = magnitude; rest != 0; rest /= 10) {
-      digits[9 - count++] = static_cast<char>('0' + rest % 10);
-    }
-    std::memcpy(out + 1, digits + 10 - count, count);
-    return count + 1;
-  }
-  uint64_t word = eightDigits(magnitude);
-  // The digits before the first nonzero one are dropped; 0 keeps its last.
-  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
-  word = (word >> (8 * dropped)) | 0x3030303030303030;
-  std::memcpy(out + 1, &word, 8);
-  return static_cast<size_t>(9 - dropped);
-}
-
-size_t formatDigitsTo(char* out, uint32_t v) {
-  if (v >= 100000000) [[unlikely]] {
-    char digits[10];
-    size_t count = 0;
-    for (uint32_t rest = v; rest != 0; rest /= 10) digits[9 - count++] = static_cast<char>('0' + rest % 10);
-    std::memcpy(out, digits + 10 - count, count);
-    return count;
-  }
-  uint64_t word = eightDigits(v);
-  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
-  word = (word >> (8 * dropped)) | 0x3030303030303030;
-  std::memcpy(out, &word, 8);
-  return static_cast<size_t>(8 - dropped);
-}
-
-bool RisingNumberFormatter::start(int32_t v) {
-  held_ = v >= 0 && static_cast<uint32_t>(v) < kBeyond;
-  if (held_) lastFirst_ = reverseBytes(eightDigits(static_cast<uint32_t>(v)));
-  return held_;
 }
 
 Text formatInteger(int32_t v) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <bit>
+#include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <cstdint>
 #include <initializer_list>
 
 #include "text/text.h"
@@ -48,58 +49,35 @@ int16_t parseInteger(const Text& t);
 /// A sign position (space or "-") and the decimal digits. Raises "M".
 Text formatInteger(int32_t v);
 
+/// The eight digits of `v` (below 10^8), the first in the lowest byte, as
+/// values 0 to 9.
+inline uint64_t eightDigits(uint32_t v) {
+  // Made in one word, with no division left to the processor and no digit
+  // stored on its own (digits stored one or two at a time and loaded as a
+  // word stall the load).
+  uint64_t word = v / 10000 | uint64_t{v % 10000} << 32;         // 4 + 4 digits
+  uint64_t hundreds = (word * 5243 >> 19) & 0x0000007F0000007F;  // each half / 100
+  word = hundreds | (word - 100 * hundreds) << 16;               // 2+2+2+2 digits
+  uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000F;       // each pair / 10
+  return tens | (word - 10 * tens) << 8;                         // 8 digits
+}
+
 /// The bytes of formatInteger(v), written to `out` (room for 12); returns
 /// their count. Makes no text.
-size_t formatIntegerTo(char* out, int32_t v);
-
-/// The decimal digits of `v` alone, written to `out` (room for 10); returns
-/// their count.
-size_t formatDigitsTo(char* out, uint32_t v);
-
-/// The bytes of `x` in the other order; compilers make it one instruction.
-constexpr uint64_t reverseBytes(uint64_t x) {
-  x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
-  x = ((x & 0x0000FFFF0000FFFFull) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFull);
-  return (x << 32) | (x >> 32);
-}
-static_assert(reverseBytes(0x0102030405060708ull) == 0x0807060504030201ull);
-// The digits are put together in a word and stored with its lowest byte
-// first.
-static_assert(std::endian::native == std::endian::little);
-
-/// Formats numbers as formatIntegerTo does, for a run of numbers that mostly
-/// rise a little from one to the next (the line numbers of a list): the
-/// digits of each are the last one's plus the step, carried from digit to
-/// digit in one addition.
-class RisingNumberFormatter {
- public:
-  size_t formatTo(char* out, int32_t v) {
-    auto step = static_cast<uint32_t>(v) - static_cast<uint32_t>(last_);
-    if (held_ && step < 10 && static_cast<uint32_t>(v) < kBeyond) [[likely]] {
-      // Each digit less 10 as a byte, so that one of 10 or more carries
-      // into the next; those that did not carry get their 10 back.
-      uint64_t sum = lastFirst_ + step + 0xF6F6F6F6F6F6F6F6;
-      lastFirst_ = sum - ((sum >> 7) & 0x0101010101010101) * 0xF6;
-    } else if (!start(v)) {
-      return formatIntegerTo(out, v);
-    }
-    last_ = v;
-    out[0] = ' ';
-    // The digits before the first nonzero one are dropped; 0 keeps its last.
-    int dropped = std::countl_zero(lastFirst_ | 1) / 8;
-    uint64_t word = (reverseBytes(lastFirst_) >> (8 * dropped)) | 0x3030303030303030;
-    std::memcpy(out + 1, &word, 8);
-    return static_cast<size_t>(9 - dropped);
+inline size_t formatIntegerTo(char* out, int32_t v) {
+  static_assert(std::endian::native == std::endian::little, "words are stored lowest byte first");
+  out[0] = v < 0 ? '-' : ' ';
+  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  if (magnitude >= 100000000) [[unlikely]] {
+    return static_cast<size_t>(std::to_chars(out + 1, out + 12, magnitude).ptr - out);
   }
-
- private:
-  static constexpr uint32_t kBeyond = 100000000;  // numbers of eight digits at most are held
-  bool start(int32_t v);  // holds v's digits, if it has eight at most and no sign
-
-  int32_t last_ = 0;
-  bool held_ = false;
-  uint64_t lastFirst_ = 0;  // last_'s eight digits, its last digit in the lowest byte
-};
+  uint64_t word = eightDigits(magnitude);
+  // The digits before the first nonzero one are dropped; 0 keeps its last.
+  int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
+  word = (word >> (8 * dropped)) | 0x3030303030303030;
+  std::memcpy(out + 1, &word, 8);
+  return static_cast<size_t>(9 - dropped);
+}
 
 /// Gives the whole text space back at once.
 void releaseAllTexts();

@@ -276,7 +276,6 @@ TEST(Batch, MissingTempAndUsageErrors) {
       {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
       {{}, 2, "", "usage: mondlst-batch FILE..."},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
-      {{"--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
@@ -325,6 +324,73 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
     EXPECT_EQ(run.errors, c.errors);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The version names the kernel set in use; MONDLST_KERNELS forces one, and
+// a name that is no set is refused before anything else, with status 2.
+TEST(Options, TheKernelSetIsNamedAndCanBeForced) {
+  TempDir dir;
+  const std::string kEnv = "/usr/bin/env";
+  for (std::string program : {"mondlst", "mondlst-batch"}) {
+    std::string binary = program == "mondlst" ? MONDLST_BINARY : MONDLST_BATCH_BINARY;
+    std::string first = program + " " MONDLST_VERSION "\n";
+    PipedRun best = runPiped({kEnv, "-u", "MONDLST_KERNELS", binary, "--version"}, dir.path(), "");
+    SCOPED_TRACE(program);
+    ASSERT_TRUE(best.ended);
+    EXPECT_EQ(best.status, 0);
+    EXPECT_TRUE(best.output == first + "kernels: portable\n" ||
+                best.output == first + "kernels: sse2\n" ||
+                best.output == first + "kernels: avx2\n")
+        << best.output;
+    PipedRun empty = runPiped({kEnv, "MONDLST_KERNELS=", binary, "--version"}, dir.path(), "");
+    EXPECT_EQ(empty.output, best.output);
+    PipedRun portable =
+        runPiped({kEnv, "MONDLST_KERNELS=portable", binary, "--version"}, dir.path(), "");
+    EXPECT_EQ(portable.status, 0);
+    EXPECT_EQ(portable.output, first + "kernels: portable\n");
+    EXPECT_EQ(portable.errors, "");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--help"}, {}}) {
+      std::vector<std::string> argv = {kEnv, "MONDLST_KERNELS=avx9", binary};
+      argv.insert(argv.end(), args.begin(), args.end());
+      PipedRun refused = runPiped(argv, dir.path(), "");
+      EXPECT_EQ(refused.status, 2);
+      EXPECT_EQ(refused.output, "");
+      EXPECT_EQ(refused.errors, program + ": MONDLST_KERNELS=avx9: no kernel set is named avx9 "
+                                          "(there are: portable sse2 avx2)\n");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Every set that the processor has gives the same check, warnings and all;
+// one that it lacks is refused with what it has.
+TEST(Options, EveryKernelSetChecksAlike) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  std::string bad = awkwardNotebook() + "\r\n";
+  for (int i = 0; i < 40; ++i) {
+    bad += "Q#000" + std::to_string(i % 7) + "#\r\n" + std::string(i, 'x') + "\x82\x20" +
+           toSjis("りんご") + "\xfd\r\nA#0001#\r\n";
+  }
+  writeFile(dir.path() / "bad.dat", bad);
+  PipedRun expected = runPiped({"/usr/bin/env", "MONDLST_KERNELS=portable", MONDLST_BATCH_BINARY,
+                                "--check", "bad.dat"}, dir.path(), "");
+  ASSERT_EQ(expected.status, 1) << expected.errors;
+  ASSERT_NE(expected.output.find("[invalid-shift-jis]"), std::string::npos);
+  for (std::string set : {"sse2", "avx2"}) {
+    SCOPED_TRACE(set);
+    PipedRun run = runPiped({"/usr/bin/env", "MONDLST_KERNELS=" + set, MONDLST_BATCH_BINARY,
+                             "--check", "bad.dat"}, dir.path(), "");
+    if (run.status == 2) {
+      EXPECT_TRUE(run.errors.starts_with("mondlst-batch: MONDLST_KERNELS=" + set +
+                                         ": this processor has no " + set + " (it has: portable"))
+          << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(run.errors, expected.errors);
+  }
 }
 
 }  // namespace

@@ -248,35 +248,6 @@ TEST(TextOps, FormattedIntegersAgreeWithTheLibraryAcrossEveryDigitCount) {
   }
 }
 
-TEST(TextOps, RisingNumbersAreFormattedAsEachAlone) {
-  // Runs that rise by steps below 10 through carries of every length, then
-  // steps of 10 and more, falls, repeats, the edge of eight digits, signs.
-  struct Run {
-    int64_t from, to;
-    int step;
-  };
-  const Run runs[] = {
-      {0, 2000, 1},           {1995, 100050, 7},       {999990, 1000012, 9},
-      {9999990, 10000010, 3}, {99999980, 100000020, 1}, {100000020, 99999990, -2},
-      {500, 100, -50},        {40, 41, 0},             {-20, 20, 3},
-      {2147483600, 2147483647, 9},
-  };
-  RisingNumberFormatter formatter;
-  for (const Run& run : runs) {
-    for (int64_t v = run.from; run.step >= 0 ? v <= run.to : v >= run.to;
-         v += run.step == 0 ? 1 : run.step) {
-      char expected[12], out[12];
-      size_t expectedCount = formatIntegerTo(expected, static_cast<int32_t>(v));
-      size_t count = formatter.formatTo(out, static_cast<int32_t>(v));
-      if (std::string_view(out, count) != std::string_view(expected, expectedCount)) {
-        ADD_FAILURE() << v << " formatted as \"" << std::string_view(out, count) << "\"";
-        return;
-      }
-      if (run.step == 0) formatter.formatTo(out, static_cast<int32_t>(v));  // the same again
-    }
-  }
-}
-
 TEST(TextOps, FormatThenParseGivesEverySixteenBitValueBack) {
   for (int v = -32768; v <= 32767; ++v) {
     Text formatted = formatInteger(v);
