@@ -1,5 +1,7 @@
 // mondlst-batch against the interactive program: the same list for the same
 // name, and the exit statuses that scripts rely on.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,15 +251,44 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
   EXPECT_EQ(run.errors, "odd.dat: 3 warnings\n");
 }
 
-TEST(Batch, TheSampleNotebooksHaveNoProblems) {
-  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(MONDLST_EXAMPLES_DIR)) {
+// The notebooks among the samples: the files named *.dat in any case but
+// the indexes, and nothing that a run leaves beside them (the lists in the
+// temp folders, a script's screen, an editor's backup), so that a checkout
+// where the samples have been tried, with or without git, gives the same.
+std::vector<std::string> sampleNotebooks(const fs::path& examples) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(examples)) {
     std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "index.dat" && name[0] != '.') {
-      argv.push_back(fs::relative(entry.path(), MONDLST_EXAMPLES_DIR).string());
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::path relative = fs::relative(entry.path(), examples);
+    bool inTemp = std::find(relative.begin(), relative.end(), fs::path("temp")) != relative.end();
+    if (entry.is_regular_file() && folded.ends_with(".dat") && folded != "index.dat" &&
+        !inTemp) {
+      names.push_back(relative.string());
     }
   }
-  ASSERT_GE(argv.size(), 6u);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Batch, TheSampleNotebooksAreTheDatFilesButTheIndexes) {
+  // What a user leaves in a copy of the samples is not taken for one.
+  TempDir dir;
+  for (const char* folder : {"temp", "many", "many/temp"}) fs::create_directory(dir.path() / folder);
+  for (const char* name : {"A.DAT", "b.dat", "index.dat", "screen.txt", "temp/A.csv",
+                           "temp/old.dat", "many/C.Dat", "many/INDEX.DAT", "many/temp/C.csv",
+                           ".keep"}) {
+    writeFile(dir.path() / name, "");
+  }
+  EXPECT_EQ(sampleNotebooks(dir.path()), (std::vector<std::string>{"A.DAT", "b.dat", "many/C.Dat"}));
+}
+
+TEST(Batch, TheSampleNotebooksHaveNoProblems) {
+  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
+  for (const std::string& name : sampleNotebooks(MONDLST_EXAMPLES_DIR)) argv.push_back(name);
+  // The three of examples/, words/Colours.dat, 季節.dat and the thirty of many/.
+  ASSERT_GE(argv.size(), 2u + 35u);
   PipedRun run = runPiped(argv, MONDLST_EXAMPLES_DIR, "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0) << run.output;
