@@ -9,6 +9,7 @@
 #include "files/line_reader.h"
 #include "files/list_writer.h"
 #include "lists/data_check.h"
+#include "lists/failure_reason.h"
 #include "lists/question_list_builder.h"
 #include "text/control_bytes.h"
 #include "text/failure.h"
@@ -20,13 +21,9 @@ namespace mondlst {
 namespace {
 
 // The reason of a failure as one line for the error stream.
-std::string reasonOf(const Failure& failure, const std::string& listName) {
-  if (failure.trouble() == FileTrouble::directoryMissing) {
-    const std::string folder(kListFolder);
-    return "cannot write " + listName + ": there is no " + folder +
-           " directory here (make it with: mkdir " + folder + ")";
-  }
-  if (!failure.detail().empty()) return sjis::toUtf8(failure.detail());
+std::string reasonOf(const Failure& failure, const ListNames& names) {
+  std::string reason = failureReason(failure, shownListName(names.listFileName));
+  if (!reason.empty()) return sjis::toUtf8(reason);
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
 
@@ -84,7 +81,7 @@ void BatchRun::file(const std::string& given) {
   }
   textSpace().releaseAll();
   ListNames names = listNamesFor(Text::make(name));
-  std::string listName = std::string(kListFolder) + "/" + sjis::toUtf8(names.baseName.view());
+  std::string listName = sjis::toUtf8(shownListName(names.listFileName));
   try {
     try {
       if (options_.check) {
@@ -99,7 +96,7 @@ void BatchRun::file(const std::string& given) {
     }
     printListName(writer_.writtenName().empty() ? listName : writer_.writtenName());
   } catch (const Failure& failure) {
-    std::string reason = reasonOf(failure, listName);
+    std::string reason = reasonOf(failure, names);
     if (names.dataFileName.size() != name.size()) {
       reason += " (a name is taken up to its first space)";
     }
