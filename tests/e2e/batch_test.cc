@@ -334,6 +334,11 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
   } cases[] = {
       {{MONDLST_BINARY, "--help"}, 0, "usage: mondlst [--help | --version]\n", ""},
       {{MONDLST_BINARY, "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      // Of the two together, the first is answered.
+      {{MONDLST_BINARY, "--help", "--version"}, 0, "usage: mondlst [--help | --version]\n", ""},
+      {{MONDLST_BINARY, "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, "usage: mondlst-batch FILE...\n", ""},
+      {{MONDLST_BATCH_BINARY, "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
       {{MONDLST_BINARY, "a.dat"}, 2, "",
        "mondlst: no argument is taken: a.dat\nusage: mondlst [--help | --version]\n"},
       {{MONDLST_BINARY, "--verbose"}, 2, "",
@@ -345,7 +350,9 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
        "mondlst-batch: unknown option -q\nusage: mondlst-batch FILE... (--help tells more)\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.argv[0] + (c.argv.size() > 1 ? " " + c.argv[1] : ""));
+    std::string shown;
+    for (const std::string& arg : c.argv) shown += arg + " ";
+    SCOPED_TRACE(shown);
     PipedRun run = runPiped(c.argv, dir.path(), "");
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, c.status);
