@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mondlst: %s\n", e.what());
     return 1;
   }
-  if (!screens) platform->terminate(answerProgramOptions(*platform, options, versionText()), {});
+  if (!screens) {
+    platform->terminate(mondlst::answerProgramOptions(*platform, options, versionText()), {});
+  }
   mondlst::Program program(*platform);
   program.run();
 }

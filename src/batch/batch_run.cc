@@ -146,6 +146,16 @@ void printStandard(Platform& platform, Platform::StandardStream stream, std::str
   platform.writeStandard(stream, text, &ignored);
 }
 
+// The help or the version; a script that reads it must not take an output
+// that was lost for one with nothing in it.
+int answer(Platform& platform, std::string_view text, std::string_view what) {
+  FileError err;
+  if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
+  printError(platform, "mondlst-batch: cannot write the " + std::string(what) + ": " +
+                           sjis::toUtf8(err.text));
+  return 1;
+}
+
 }  // namespace
 
 int runBatch(Platform& platform, const std::vector<std::string>& arguments,
@@ -153,11 +163,9 @@ int runBatch(Platform& platform, const std::vector<std::string>& arguments,
   BatchOptions options = parseBatchOptions(arguments);
   switch (options.action) {
     case BatchOptions::Action::help:
-      printStandard(platform, Platform::StandardStream::output, batchHelp());
-      return 0;
+      return answer(platform, batchHelp(), "help");
     case BatchOptions::Action::version:
-      printStandard(platform, Platform::StandardStream::output, version);
-      return 0;
+      return answer(platform, version, "version");
     case BatchOptions::Action::usageError:
       if (!options.unknownOption.empty()) {
         printError(platform, "mondlst-batch: unknown option " + options.unknownOption);

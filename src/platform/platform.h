@@ -46,7 +46,10 @@ class Platform {
 
   /// Console output is buffered until this much has collected, and until
   /// the program waits for a key or opens, creates or reads a file, since
-  /// those may block too.
+  /// those may block too. When it cannot be written (a full disk, a closed
+  /// output), the run ends there as terminate(1, "mondlst: cannot write the
+  /// screen: REASON") ends it: the screens are mondlst's, and keys typed
+  /// at screens that nobody sees would act blind.
   static constexpr size_t kOutputFlushSize = 64 * 1024;
 
   /// Fast console output: Shift-JIS bytes, shown at the cursor; CR, LF and

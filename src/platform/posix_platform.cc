@@ -136,7 +136,14 @@ void PosixPlatform::directConsoleOutput(std::string_view bytes) {
 
 void PosixPlatform::flushOutput() {
   if (screenOnTerminal_) attendTerminal();
-  if (!output_.empty()) writeAll(kOutput, output_.data(), output_.size());
+  if (!output_.empty() && !outputLost_) {
+    if (int failed = writeAll(kOutput, output_.data(), output_.size()); failed != 0) {
+      // terminate() flushes too, and finds nothing more to write.
+      outputLost_ = true;
+      output_.clear();
+      terminate(1, "mondlst: cannot write the screen: " + std::string(std::strerror(failed)));
+    }
+  }
   output_.clear();
   noteMidLine(!display_.atLineStart());
 }

@@ -82,6 +82,25 @@ TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
   }
 }
 
+TEST_F(BatchRunTest, AHelpOrVersionThatIsLostIsAFailure) {
+  struct Case {
+    Names args;
+    std::string errors;
+  } cases[] = {
+      {{"--help"}, "mondlst-batch: cannot write the help: No space left on device\n"},
+      {{"--version", "--help"}, "mondlst-batch: cannot write the version: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    platform = ScriptedPlatform();
+    platform.failStandardOutput = "No space left on device";
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output, "");
+    EXPECT_EQ(ran.errors, c.errors);
+  }
+}
+
 TEST_F(BatchRunTest, NamesAreExactToAPipeAndSafeOnATerminal) {
   const std::string hostile = "evil\x1b]0;T\x07";
   struct Case {

@@ -365,5 +365,39 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// Output that cannot be written, to a full disk or to no output at all:
+// a message on the error stream and status 1, never a silent success.
+TEST(Options, OutputThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "FRUIT.DAT", notebook(12).data);
+  struct Case {
+    std::vector<std::string> argv;
+    std::string keys;
+    std::string what;  // what cannot be written
+  } cases[] = {
+      {{MONDLST_BINARY, "--help"}, "", "mondlst: cannot write the help"},
+      {{MONDLST_BINARY, "--version"}, "", "mondlst: cannot write the version"},
+      {{MONDLST_BATCH_BINARY, "--help"}, "", "mondlst-batch: cannot write the help"},
+      {{MONDLST_BATCH_BINARY, "--version"}, "", "mondlst-batch: cannot write the version"},
+      // The screens of a script: the run ends at the first, before any list.
+      {{MONDLST_BINARY}, "nFRUIT.DAT\rxny", "mondlst: cannot write the screen"},
+  };
+  struct Output {
+    const char* to;
+    const char* reason;
+  } outputs[] = {{"/dev/full", "No space left on device"}, {"closed", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    for (const Output& o : outputs) {
+      SCOPED_TRACE(c.argv.back() + " > " + o.to);
+      PipedRun run = runPiped(c.argv, dir.path(), c.keys, o.to);
+      ASSERT_TRUE(run.ended);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.errors, c.what + ": " + o.reason + "\n");
+      EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mondlst::e2e

@@ -265,5 +265,14 @@ TEST_F(StartAndExit, TerminateAndHangupAtAKeyWaitRestoreTheTerminal) {
   }
 }
 
+TEST_F(StartAndExit, AScreenThatCannotBeWrittenEndsTheRunAndRestoresTheTerminal) {
+  // Keys from the terminal, which the program takes over, and the screen
+  // to a full disk: the run ends at once, with the terminal as it was.
+  Terminal t(dir_.path(), {}, Launch{.outputTo = "/dev/full"});
+  EXPECT_EQ(t.waitForExit(), ExitResult::exited(1)) << t.transcript();
+  EXPECT_TRUE(t.settingsRestored());
+  EXPECT_EQ(t.transcript(), "mondlst: cannot write the screen: No space left on device\r\n");
+}
+
 }  // namespace
 }  // namespace mondlst::e2e
