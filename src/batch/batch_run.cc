@@ -1,11 +1,13 @@
 #include "batch/batch_run.h"
 
+#include <map>
 #include <new>
 
 #include "batch/batch_options.h"
 #include "batch/printed_warnings.h"
 #include "batch/standard_output.h"
 #include "console/console.h"
+#include "files/file_names.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
 #include "lists/data_check.h"
@@ -57,6 +59,7 @@ class BatchRun {
   }
   void check(const std::string& given, const ListNames& names);
   void printListName(const std::string& listName);
+  void noteMade(const std::string& given, const ListNames& names, const std::string& listName);
 
   Platform& platform_;
   const BatchOptions& options_;
@@ -65,6 +68,9 @@ class BatchRun {
   ListWriter writer_;
   LineReader reader_;
   Console console_;
+  // The lists written so far, by their names as the file system matches
+  // them, each with the DATA file it was last made from, as given.
+  std::map<std::string, std::string> made_;
   int status_ = 0;
 };
 
@@ -94,7 +100,9 @@ void BatchRun::file(const std::string& given) {
       // Memory that runs out fails this list like any other failure.
       raiseFailure(FailureCode::M, "out of memory");
     }
-    printListName(writer_.writtenName().empty() ? listName : writer_.writtenName());
+    if (!writer_.writtenName().empty()) listName = writer_.writtenName();
+    printListName(listName);
+    noteMade(given, names, listName);
   } catch (const Failure& failure) {
     std::string reason = reasonOf(failure, names);
     if (names.dataFileName.size() != name.size()) {
@@ -127,6 +135,18 @@ void BatchRun::printListName(const std::string& listName) {
   // case): exact for a script, and shown safely on a terminal.
   output_.put(output_.terminal() ? withControlPictures(listName) : listName);
   output_.endLine(options_.nulls ? '\0' : '\n');
+}
+
+void BatchRun::noteMade(const std::string& given, const ListNames& names,
+                        const std::string& listName) {
+  // Two DATA files of one base name, in two folders say, make one list: the
+  // second replaces the first, and a script would miss a list.
+  auto [made, first] = made_.try_emplace(normaliseFileName(names.listFileName), given);
+  if (first) return;
+  printError(platform_, listName + ": made again from " + given + "; the list of " +
+                            made->second + " is replaced");
+  made->second = given;
+  status_ = 1;
 }
 
 int BatchRun::finish() {

@@ -131,6 +131,24 @@ TEST(Batch, ThePrintedNameIsTheListWritten) {
   EXPECT_FALSE(fs::exists(dir.path() / "temp" / "FRUIT.csv"));
 }
 
+TEST(Batch, AListMadeTwiceInOneRunIsAFailure) {
+  // Two notebooks of one base name make one list, and the second wins; in
+  // another case the file system finds the same list.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  fs::create_directory(dir.path() / "a");
+  fs::create_directory(dir.path() / "b");
+  writeFile(dir.path() / "a" / "X.DAT", notebook(1).data);
+  writeFile(dir.path() / "b" / "x.dat", notebook(2).data);
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a/X.DAT", "b/x.dat"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "temp/X.csv\ntemp/X.csv\n");
+  EXPECT_EQ(run.errors, "temp/X.csv: made again from b/x.dat; the list of a/X.DAT is replaced\n");
+  EXPECT_EQ(readFile(dir.path() / "temp" / "X.csv"), listOf("b/x.dat", notebook(2)));
+  EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"X.csv"});
+}
+
 TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
   // Under address space limits from too small to enough, each run either
   // ends cleanly or says that memory ran out for a file: never an abort.
