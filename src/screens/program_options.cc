@@ -22,8 +22,8 @@ constexpr std::string_view kHelpFromManual =
     "waits for one; this makes the list of FRUIT.DAT and quits:\n"
     "  printf 'nFRUIT.DAT\\rxny' | mondlst\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when the exit was confirmed, 255 after the error screen, 1 when\n"
     "the input ended first or the terminal could not be set up, 2 for a usage error.\n";

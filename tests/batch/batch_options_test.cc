@@ -53,9 +53,25 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
 }
 
 TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
-  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch FILE...\n"));
+  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch [-0] [--check] [--] FILE...\n"
+                                      "       mondlst-batch --help | --version\n"));
   EXPECT_TRUE(batchHelp().ends_with("usage error.\n"));
-  EXPECT_EQ(batchUsageLine(), "usage: mondlst-batch FILE... (--help tells more)\n");
+  EXPECT_EQ(batchUsageLine(),
+            "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n");
+}
+
+TEST(BatchOptions, TheHelpNamesEveryOptionThatIsTaken) {
+  const std::string help = batchHelp();
+  const std::string usage = help.substr(0, help.find('\n'));
+  for (const char* option : {"-0", "--check", "--"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(usage.find(std::string("[") + option + "]"), std::string::npos) << usage;
+    EXPECT_NE(parseBatchOptions({"mondlst-batch", option, "a.dat"}).action, Action::usageError);
+  }
+  for (const char* option : {"-0, --null", "-h, --help", "--version", "--check"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << help;
+  }
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ class BatchRunTest : public ::testing::Test {
 };
 
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
-  const std::string usage = "usage: mondlst-batch FILE... (--help tells more)\n";
+  const std::string usage =
+      "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n";
   struct Case {
     Names args;
     int status;

@@ -323,7 +323,7 @@ TEST(Batch, MissingTempAndUsageErrors) {
     std::string errorPart;  // a part of the error stream
   } cases[] = {
       {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
-      {{}, 2, "", "usage: mondlst-batch FILE..."},
+      {{}, 2, "", "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n"},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
       {{"--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
   };
@@ -344,28 +344,32 @@ TEST(Batch, MissingTempAndUsageErrors) {
 // command line a usage line on the error stream with status 2, and no run.
 TEST(Options, BothProgramsTellHowTheyAreUsed) {
   TempDir dir;
+  const std::string usage = "usage: mondlst [--help | --version]\n";
+  const std::string batchUsage = "usage: mondlst-batch [-0] [--check] [--] FILE...";
+  const std::string batchUsageError = batchUsage + " (--help tells more)\n";
   struct Case {
     std::vector<std::string> argv;
     int status;
     std::string outputStart;  // what the output begins with
     std::string errors;       // exactly
   } cases[] = {
-      {{MONDLST_BINARY, "--help"}, 0, "usage: mondlst [--help | --version]\n", ""},
+      {{MONDLST_BINARY, "--help"}, 0, usage, ""},
       {{MONDLST_BINARY, "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
       // Of the two together, the first is answered.
-      {{MONDLST_BINARY, "--help", "--version"}, 0, "usage: mondlst [--help | --version]\n", ""},
+      {{MONDLST_BINARY, "--help", "--version"}, 0, usage, ""},
       {{MONDLST_BINARY, "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, "usage: mondlst-batch FILE...\n", ""},
+      {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, batchUsage + "\n", ""},
       {{MONDLST_BATCH_BINARY, "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
       {{MONDLST_BINARY, "a.dat"}, 2, "",
-       "mondlst: no argument is taken: a.dat\nusage: mondlst [--help | --version]\n"},
+       "mondlst: no argument is taken: a.dat\n" + usage},
       {{MONDLST_BINARY, "--verbose"}, 2, "",
-       "mondlst: unknown option --verbose\nusage: mondlst [--help | --version]\n"},
-      {{MONDLST_BATCH_BINARY, "--help"}, 0, "usage: mondlst-batch FILE...\n", ""},
+       "mondlst: unknown option --verbose\n" + usage},
+      {{MONDLST_BATCH_BINARY, "--help"}, 0,
+       batchUsage + "\n       mondlst-batch --help | --version\n", ""},
       {{MONDLST_BATCH_BINARY, "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BATCH_BINARY}, 2, "", "usage: mondlst-batch FILE... (--help tells more)\n"},
+      {{MONDLST_BATCH_BINARY}, 2, "", batchUsageError},
       {{MONDLST_BATCH_BINARY, "-q", "a.dat"}, 2, "",
-       "mondlst-batch: unknown option -q\nusage: mondlst-batch FILE... (--help tells more)\n"},
+       "mondlst-batch: unknown option -q\n" + batchUsageError},
   };
   for (const Case& c : cases) {
     std::string shown;

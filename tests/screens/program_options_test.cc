@@ -84,8 +84,12 @@ TEST(ProgramOptions, EachAnswerOnItsStreamWithItsStatus) {
   }
 }
 
-TEST(ProgramOptions, TheHelpBeginsWithTheUsageLine) {
+TEST(ProgramOptions, TheHelpBeginsWithTheUsageLineAndNamesEveryOption) {
   EXPECT_TRUE(programHelp().starts_with(kUsage));
+  for (const char* option : {"-h, --help ", "--version "}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(programHelp().find(std::string("\n  ") + option), std::string::npos);
+  }
   EXPECT_NE(programHelp().find(Platform::manualOf("mondlst")), std::string::npos);
   EXPECT_TRUE(programHelp().ends_with("2 for a usage error.\n"));
 }
