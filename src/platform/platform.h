@@ -155,7 +155,10 @@ class Platform {
   /// terminal changes no terminal settings); Terminal::leave never touches
   /// it, for programs that only use files. Only one platform may exist at a
   /// time; the terminal is restored by terminate() or by destroying the
-  /// platform. Throws std::runtime_error when the terminal cannot be set up.
+  /// platform. Throws std::runtime_error when the terminal cannot be set up,
+  /// and on POSIX, with Terminal::take and a terminal as the output, when
+  /// TERM names one that cannot move the cursor (terminal/terminal_type.h):
+  /// then before anything is changed or sent.
   /// Defined in the implementation file that the build selects.
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 
