@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace mondlst {
 namespace {
 
@@ -55,7 +57,13 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
 TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
   EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch [-0] [--check] [--] FILE...\n"
                                       "       mondlst-batch --help | --version\n"));
-  EXPECT_TRUE(batchHelp().ends_with("usage error.\n"));
+  // Where the manuals are files beside the programs, the help ends by
+  // naming its own.
+  const std::string end = Platform::manualsBesidePrograms()
+                              ? "usage error.\n\nThe manual is mondlst-batch.html, beside the "
+                                "program.\n"
+                              : "usage error.\n";
+  EXPECT_TRUE(batchHelp().ends_with(end)) << batchHelp();
   EXPECT_EQ(batchUsageLine(),
             "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n");
 }
