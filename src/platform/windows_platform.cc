@@ -147,7 +147,8 @@ void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
 void WindowsPlatform::flushOutput() {
   attendWindow();
   if (!pendingOutput_.empty() && !outputLost_) {
-    DWORD failed = consoleOutput_ ? carryOut(pendingOutput_) : writeText(output_, pendingOutput_);
+    DWORD failed =
+        consoleOutput_ ? carryOut(pendingOutput_) : writeText(output_, pendingOutput_);
     if (failed != 0) {
       // terminate() flushes too, and finds nothing more to write.
       outputLost_ = true;

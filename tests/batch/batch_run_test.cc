@@ -89,7 +89,8 @@ TEST_F(BatchRunTest, AHelpOrVersionThatIsLostIsAFailure) {
     std::string errors;
   } cases[] = {
       {{"--help"}, "mondlst-batch: cannot write the help: No space left on device\n"},
-      {{"--version", "--help"}, "mondlst-batch: cannot write the version: No space left on device\n"},
+      {{"--version", "--help"},
+       "mondlst-batch: cannot write the version: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

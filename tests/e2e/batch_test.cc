@@ -293,13 +293,16 @@ std::vector<std::string> sampleNotebooks(const fs::path& examples) {
 TEST(Batch, TheSampleNotebooksAreTheDatFilesButTheIndexes) {
   // What a user leaves in a copy of the samples is not taken for one.
   TempDir dir;
-  for (const char* folder : {"temp", "many", "many/temp"}) fs::create_directory(dir.path() / folder);
+  for (const char* folder : {"temp", "many", "many/temp"}) {
+    fs::create_directory(dir.path() / folder);
+  }
   for (const char* name : {"A.DAT", "b.dat", "index.dat", "screen.txt", "temp/A.csv",
                            "temp/old.dat", "many/C.Dat", "many/INDEX.DAT", "many/temp/C.csv",
                            ".keep"}) {
     writeFile(dir.path() / name, "");
   }
-  EXPECT_EQ(sampleNotebooks(dir.path()), (std::vector<std::string>{"A.DAT", "b.dat", "many/C.Dat"}));
+  EXPECT_EQ(sampleNotebooks(dir.path()),
+            (std::vector<std::string>{"A.DAT", "b.dat", "many/C.Dat"}));
 }
 
 TEST(Batch, TheSampleNotebooksHaveNoProblems) {
