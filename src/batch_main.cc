@@ -1,6 +1,5 @@
 // mondlst-batch: the question lists of many DATA files at once, for scripts.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,11 +21,8 @@ std::string versionText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  if (const char* forced = std::getenv("MONDLST_KERNELS");
-      !mondlst::kernels::select(forced, &error)) {
-    std::string line = "mondlst-batch: MONDLST_KERNELS=" + std::string(forced) + ": " + error;
-    std::fprintf(stderr, "%s\n", mondlst::withControlPictures(line).c_str());
+  if (std::string error; !mondlst::kernels::selectFromEnvironment(&error)) {
+    std::fprintf(stderr, "mondlst-batch: %s\n", mondlst::withControlPictures(error).c_str());
     return 2;
   }
   // The names as the system holds them, in UTF-8.

@@ -7,12 +7,13 @@ namespace mondlst {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: mondlst-batch FILE...\n"
+    "usage: mondlst-batch [-0] [--check] [--] FILE...\n"
+    "       mondlst-batch --help | --version\n"
     "Writes the question list of each DATA file to temp/<base name>.csv under the\n"
     "current directory, as mondlst does, and prints the name of each list written.\n"
     "\n"
     "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
-    "  --help      show this help and exit\n"
+    "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
     "  --check     write no list, but check each DATA file: one line for each thing\n"

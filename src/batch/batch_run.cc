@@ -1,14 +1,17 @@
 #include "batch/batch_run.h"
 
+#include <map>
 #include <new>
 
 #include "batch/batch_options.h"
 #include "batch/printed_warnings.h"
 #include "batch/standard_output.h"
 #include "console/console.h"
+#include "files/file_names.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
 #include "lists/data_check.h"
+#include "lists/failure_reason.h"
 #include "lists/question_list_builder.h"
 #include "text/control_bytes.h"
 #include "text/failure.h"
@@ -20,13 +23,9 @@ namespace mondlst {
 namespace {
 
 // The reason of a failure as one line for the error stream.
-std::string reasonOf(const Failure& failure, const std::string& listName) {
-  if (failure.trouble() == FileTrouble::directoryMissing) {
-    const std::string folder(kListFolder);
-    return "cannot write " + listName + ": there is no " + folder +
-           " directory here (make it with: mkdir " + folder + ")";
-  }
-  if (!failure.detail().empty()) return sjis::toUtf8(failure.detail());
+std::string reasonOf(const Failure& failure, const ListNames& names) {
+  std::string reason = failureReason(failure, shownListName(names.listFileName));
+  if (!reason.empty()) return sjis::toUtf8(reason);
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
 
@@ -60,6 +59,7 @@ class BatchRun {
   }
   void check(const std::string& given, const ListNames& names);
   void printListName(const std::string& listName);
+  void noteMade(const std::string& given, const ListNames& names, const std::string& listName);
 
   Platform& platform_;
   const BatchOptions& options_;
@@ -68,6 +68,9 @@ class BatchRun {
   ListWriter writer_;
   LineReader reader_;
   Console console_;
+  // The lists written so far, by their names as the file system matches
+  // them, each with the DATA file it was last made from, as given.
+  std::map<std::string, std::string> made_;
   int status_ = 0;
 };
 
@@ -84,7 +87,7 @@ void BatchRun::file(const std::string& given) {
   }
   textSpace().releaseAll();
   ListNames names = listNamesFor(Text::make(name));
-  std::string listName = std::string(kListFolder) + "/" + sjis::toUtf8(names.baseName.view());
+  std::string listName = sjis::toUtf8(shownListName(names.listFileName));
   try {
     try {
       if (options_.check) {
@@ -97,9 +100,11 @@ void BatchRun::file(const std::string& given) {
       // Memory that runs out fails this list like any other failure.
       raiseFailure(FailureCode::M, "out of memory");
     }
-    printListName(writer_.writtenName().empty() ? listName : writer_.writtenName());
+    if (!writer_.writtenName().empty()) listName = writer_.writtenName();
+    printListName(listName);
+    noteMade(given, names, listName);
   } catch (const Failure& failure) {
-    std::string reason = reasonOf(failure, listName);
+    std::string reason = reasonOf(failure, names);
     if (names.dataFileName.size() != name.size()) {
       reason += " (a name is taken up to its first space)";
     }
@@ -132,6 +137,18 @@ void BatchRun::printListName(const std::string& listName) {
   output_.endLine(options_.nulls ? '\0' : '\n');
 }
 
+void BatchRun::noteMade(const std::string& given, const ListNames& names,
+                        const std::string& listName) {
+  // Two DATA files of one base name, in two folders say, make one list: the
+  // second replaces the first, and a script would miss a list.
+  auto [made, first] = made_.try_emplace(normaliseFileName(names.listFileName), given);
+  if (first) return;
+  printError(platform_, listName + ": made again from " + given + "; the list of " +
+                            made->second + " is replaced");
+  made->second = given;
+  status_ = 1;
+}
+
 int BatchRun::finish() {
   // Names that never reached the output are a failure of the run: a script
   // that reads them would miss lists.
@@ -149,6 +166,16 @@ void printStandard(Platform& platform, Platform::StandardStream stream, std::str
   platform.writeStandard(stream, text, &ignored);
 }
 
+// The help or the version; a script that reads it must not take an output
+// that was lost for one with nothing in it.
+int answer(Platform& platform, std::string_view text, std::string_view what) {
+  FileError err;
+  if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
+  printError(platform, "mondlst-batch: cannot write the " + std::string(what) + ": " +
+                           sjis::toUtf8(err.text));
+  return 1;
+}
+
 }  // namespace
 
 int runBatch(Platform& platform, const std::vector<std::string>& arguments,
@@ -156,11 +183,9 @@ int runBatch(Platform& platform, const std::vector<std::string>& arguments,
   BatchOptions options = parseBatchOptions(arguments);
   switch (options.action) {
     case BatchOptions::Action::help:
-      printStandard(platform, Platform::StandardStream::output, batchHelp());
-      return 0;
+      return answer(platform, batchHelp(), "help");
     case BatchOptions::Action::version:
-      printStandard(platform, Platform::StandardStream::output, version);
-      return 0;
+      return answer(platform, version, "version");
     case BatchOptions::Action::usageError:
       if (!options.unknownOption.empty()) {
         printError(platform, "mondlst-batch: unknown option " + options.unknownOption);

@@ -46,7 +46,10 @@ class Platform {
 
   /// Console output is buffered until this much has collected, and until
   /// the program waits for a key or opens, creates or reads a file, since
-  /// those may block too.
+  /// those may block too. When it cannot be written (a full disk, a closed
+  /// output), the run ends there as terminate(1, "mondlst: cannot write the
+  /// screen: REASON") ends it: the screens are mondlst's, and keys typed
+  /// at screens that nobody sees would act blind.
   static constexpr size_t kOutputFlushSize = 64 * 1024;
 
   /// Fast console output: Shift-JIS bytes, shown at the cursor; CR, LF and
@@ -152,7 +155,10 @@ class Platform {
   /// terminal changes no terminal settings); Terminal::leave never touches
   /// it, for programs that only use files. Only one platform may exist at a
   /// time; the terminal is restored by terminate() or by destroying the
-  /// platform. Throws std::runtime_error when the terminal cannot be set up.
+  /// platform. Throws std::runtime_error when the terminal cannot be set up,
+  /// and on POSIX, with Terminal::take and a terminal as the output, when
+  /// TERM names one that cannot move the cursor (terminal/terminal_type.h):
+  /// then before anything is changed or sent.
   /// Defined in the implementation file that the build selects.
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 

@@ -20,7 +20,9 @@
 // and after SIGWINCH; a window smaller than 80x25 gets ESC [2J ESC [H and a
 // two-line notice instead, until it is large enough.
 // The terminal's own modes (keypad, alternate screen) are left alone, so
-// only the termios settings need restoring at exit.
+// only the termios settings need restoring at exit. A terminal that TERM
+// says cannot move the cursor (unset, empty or "dumb") gets none of this:
+// the program ends before it sends or changes anything.
 //
 // Terminal settings while the program runs (stdin a terminal): no echo, no
 // canonical mode, Enter arrives as CR (ICRNL, INLCR, IGNCR cleared), no
@@ -38,10 +40,12 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "terminal/edited_line.h"
+#include "terminal/terminal_type.h"
 #include "platform/posix_restore.h"
 
 namespace mondlst {
@@ -70,6 +74,13 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
       decoder_(encoding_),
       timeMark_(std::chrono::steady_clock::now()),
       random_(std::random_device()()) {
+  if (takeTerminal && isatty(kOutput) == 1) {
+    // Refused before anything is changed or sent: the screens would be a
+    // heap of text on a terminal that cannot place it.
+    if (std::string why = whyScreensCannotBeShown(std::getenv("TERM")); !why.empty()) {
+      throw std::runtime_error(why);
+    }
+  }
   if (g_platformLives) throw std::logic_error("a POSIX platform exists already");
   g_platformLives = true;
   try {
@@ -135,7 +146,14 @@ void PosixPlatform::directConsoleOutput(std::string_view bytes) {
 
 void PosixPlatform::flushOutput() {
   if (screenOnTerminal_) attendTerminal();
-  if (!output_.empty()) writeAll(kOutput, output_.data(), output_.size());
+  if (!output_.empty() && !outputLost_) {
+    if (int failed = writeAll(kOutput, output_.data(), output_.size()); failed != 0) {
+      // terminate() flushes too, and finds nothing more to write.
+      outputLost_ = true;
+      output_.clear();
+      terminate(1, "mondlst: cannot write the screen: " + std::string(std::strerror(failed)));
+    }
+  }
   output_.clear();
   noteMidLine(!display_.atLineStart());
 }

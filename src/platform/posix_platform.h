@@ -87,6 +87,7 @@ class PosixPlatform : public Platform {
   bool screenOnTerminal_ = false;
   Display display_;
   std::string output_;
+  bool outputLost_ = false;  // a write of the console output failed
   KeyDecoder decoder_;
   KeyQueue keys_;
   std::chrono::steady_clock::time_point timeMark_;

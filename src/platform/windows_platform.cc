@@ -146,11 +146,14 @@ void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
 
 void WindowsPlatform::flushOutput() {
   attendWindow();
-  if (!pendingOutput_.empty()) {
-    if (consoleOutput_) {
-      carryOut(pendingOutput_);
-    } else {
-      writeText(output_, pendingOutput_);
+  if (!pendingOutput_.empty() && !outputLost_) {
+    DWORD failed =
+        consoleOutput_ ? carryOut(pendingOutput_) : writeText(output_, pendingOutput_);
+    if (failed != 0) {
+      // terminate() flushes too, and finds nothing more to write.
+      outputLost_ = true;
+      pendingOutput_.clear();
+      terminate(1, "mondlst: cannot write the screen: " + errorOf(failed).text);
     }
   }
   pendingOutput_.clear();
@@ -169,10 +172,10 @@ void WindowsPlatform::attendWindow() {
   }
 }
 
-void WindowsPlatform::carryOut(std::string_view output) {
+DWORD WindowsPlatform::carryOut(std::string_view output) {
   for (const ScreenCommand& command : screenCommandsOf(output)) {
     if (command.kind == ScreenCommand::Kind::text) {
-      writeText(output_, command.text);
+      if (DWORD failed = writeText(output_, command.text); failed != 0) return failed;
       continue;
     }
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -193,6 +196,7 @@ void WindowsPlatform::carryOut(std::string_view output) {
     auto column = static_cast<SHORT>(std::min<int>(window.Left + command.column, window.Right));
     SetConsoleCursorPosition(output_, COORD{column, row});
   }
+  return 0;
 }
 
 // --- Keys ------------------------------------------------------------------

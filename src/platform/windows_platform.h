@@ -68,7 +68,8 @@ class WindowsPlatform : public Platform {
   // Console and keys.
   void flushOutput();
   void attendWindow();
-  void carryOut(std::string_view output);
+  // Returns 0, or the error of the write that failed.
+  DWORD carryOut(std::string_view output);
   bool pumpKeys(bool wait);
   bool waitForInput(DWORD timeoutMs);
   void readConsoleKeys();
@@ -94,6 +95,7 @@ class WindowsPlatform : public Platform {
   bool taken_ = false;
   Display display_{TerminalEncoding::utf8};
   std::string pendingOutput_;
+  bool outputLost_ = false;  // a write of the console output failed
   ConsoleEvents consoleEvents_;
   KeyDecoder pipedKeys_{TerminalEncoding::utf8};
   KeyQueue keys_;

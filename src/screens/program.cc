@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lists/failure_reason.h"
 #include "screens/screens.h"
 #include "text/failure_message.h"
 
@@ -23,7 +24,8 @@ void Program::run() {
     // handler.
     endOfData.disarm();
     lastFailure = failure.code();
-    lastFailureDetail = failure.detail();
+    // Said as the batch tool says it; the screen has shown the letter.
+    lastFailureDetail = failureReason(failure, shownListName(state.listFileName));
     next = failureHandler;
   };
   for (;;) {

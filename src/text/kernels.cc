@@ -1,6 +1,7 @@
 #include "text/kernels.h"
 
 #include <bit>
+#include <cstdlib>
 
 #include "text/sjis_codec.h"
 
@@ -375,6 +376,13 @@ bool select(const char* forced, std::string* error) {
   if (error == nullptr) return false;
   *error = known ? "this processor has no " + std::string(name) + " (it has: " + had + ")"
                  : "no kernel set is named " + std::string(name) + " (there are: " + all + ")";
+  return false;
+}
+
+bool selectFromEnvironment(std::string* error) {
+  const char* forced = std::getenv("MONDLST_KERNELS");
+  if (select(forced, error)) return true;
+  *error = "MONDLST_KERNELS=" + std::string(forced) + ": " + *error;
   return false;
 }
 

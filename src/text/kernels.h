@@ -54,6 +54,11 @@ std::vector<const KernelSet*> supported();
 /// as it was, for a name that is no set or a set this processor cannot run.
 bool select(const char* forced, std::string* error);
 
+/// select() with the set that the environment variable MONDLST_KERNELS
+/// names, if any. Returns false with `*error` as "MONDLST_KERNELS=NAME:
+/// reason" when it names no set this processor can run.
+bool selectFromEnvironment(std::string* error);
+
 /// The set in use: the best supported one unless select() chose another.
 const KernelSet& active();
 

@@ -55,12 +55,31 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
 }
 
 TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
-  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch FILE...\n"));
-  // Where the manuals are files beside the programs, the help ends by naming its own.
-  EXPECT_TRUE(batchHelp().ends_with(Platform::manualsBesidePrograms()
-                                        ? "mondlst-batch.html, beside the program.\n"
-                                        : "usage error.\n"));
-  EXPECT_EQ(batchUsageLine(), "usage: mondlst-batch FILE... (--help tells more)\n");
+  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch [-0] [--check] [--] FILE...\n"
+                                      "       mondlst-batch --help | --version\n"));
+  // Where the manuals are files beside the programs, the help ends by
+  // naming its own.
+  const std::string end = Platform::manualsBesidePrograms()
+                              ? "usage error.\n\nThe manual is mondlst-batch.html, beside the "
+                                "program.\n"
+                              : "usage error.\n";
+  EXPECT_TRUE(batchHelp().ends_with(end)) << batchHelp();
+  EXPECT_EQ(batchUsageLine(),
+            "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n");
+}
+
+TEST(BatchOptions, TheHelpNamesEveryOptionThatIsTaken) {
+  const std::string help = batchHelp();
+  const std::string usage = help.substr(0, help.find('\n'));
+  for (const char* option : {"-0", "--check", "--"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(usage.find(std::string("[") + option + "]"), std::string::npos) << usage;
+    EXPECT_NE(parseBatchOptions({"mondlst-batch", option, "a.dat"}).action, Action::usageError);
+  }
+  for (const char* option : {"-0, --null", "-h, --help", "--version", "--check"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << help;
+  }
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ class BatchRunTest : public ::testing::Test {
 };
 
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
-  const std::string usage = "usage: mondlst-batch FILE... (--help tells more)\n";
+  const std::string usage =
+      "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n";
   struct Case {
     Names args;
     int status;
@@ -79,6 +80,26 @@ TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(ran.output, c.output);
     EXPECT_EQ(ran.errors, c.errors);
     EXPECT_TRUE(platform.createdNames.empty());
+  }
+}
+
+TEST_F(BatchRunTest, AHelpOrVersionThatIsLostIsAFailure) {
+  struct Case {
+    Names args;
+    std::string errors;
+  } cases[] = {
+      {{"--help"}, "mondlst-batch: cannot write the help: No space left on device\n"},
+      {{"--version", "--help"},
+       "mondlst-batch: cannot write the version: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    platform = ScriptedPlatform();
+    platform.failStandardOutput = "No space left on device";
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output, "");
+    EXPECT_EQ(ran.errors, c.errors);
   }
 }
 
@@ -153,6 +174,66 @@ TEST_F(BatchRunTest, AListThatFailsLeavesTheEarlierOneAndTheNextIsWritten) {
   EXPECT_EQ(*listFile("a.csv"), "earlier\r\n");
   EXPECT_EQ(*listFile("b.csv"), listOfNotebook("b.dat"));
   EXPECT_TRUE(platform.unclosed.empty());
+}
+
+TEST_F(BatchRunTest, AListMadeTwiceIsReportedAndTheLastWins) {
+  struct Case {
+    const char* what;
+    Names args;
+    std::string output;
+    std::string errors;
+    std::string listFrom;  // the DATA file that the list is made from at the end
+  } cases[] = {
+      {"one base name in two folders", {"a/X.DAT", "b/X.DAT"}, "temp\\X.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from b/X.DAT; the list of a/X.DAT is replaced\n", "b/X.DAT"},
+      // Matched as the file system matches names, whatever their case.
+      {"in another case", {"a/x.dat", "B\\X.Dat"}, "temp\\x.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from B\\X.Dat; the list of a/x.dat is replaced\n", "B\\X.Dat"},
+      {"three times", {"a/X.DAT", "b/X.DAT", "c/X.DAT"},
+       "temp\\X.csv\ntemp\\X.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from b/X.DAT; the list of a/X.DAT is replaced\n"
+       "temp\\X.csv: made again from c/X.DAT; the list of b/X.DAT is replaced\n",
+       "c/X.DAT"},
+      {"the same name twice", {"a/X.DAT", "a/X.DAT"}, "temp\\X.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from a/X.DAT; the list of a/X.DAT is replaced\n", "a/X.DAT"},
+      // A list that fails replaces nothing.
+      {"the second fails", {"a/X.DAT", "none/X.DAT"}, "temp\\X.csv\n",
+       "mondlst-batch: none/X.DAT: cannot open none/X.DAT: No such file or directory\n",
+       "a/X.DAT"},
+      // Names on the error stream show their control characters as symbols.
+      {"control characters", {"a/\x1b.dat", "b/\x1b.dat"},
+       "temp\\\x1b.csv\ntemp\\\x1b.csv\n",
+       "temp\\\u241B.csv: made again from b/\u241B.dat; the list of a/\u241B.dat is replaced\n",
+       "b/\x1b.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform = ScriptedPlatform();
+    for (const char* folder : {"a/", "b/", "B\\", "c/"}) {
+      for (const char* base : {"X.DAT", "\x1b.dat"}) addFile(std::string(folder) + base, kNotebook);
+    }
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output, c.output);
+    EXPECT_EQ(ran.errors, c.errors);
+    std::string base = c.listFrom.substr(c.listFrom.find_last_of("/\\") + 1);
+    std::string* list = listFile(base.substr(0, base.find('.')) + ".csv");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(*list, listOfNotebook(c.listFrom));
+  }
+  // Lists of two names are two lists, and a check makes none.
+  const Names distinct = {"a/X.DAT", "b/\x1b.dat"};
+  const Names checked = {"--check", "a/X.DAT", "b/X.DAT"};
+  for (const Names& args : {distinct, checked}) {
+    SCOPED_TRACE(args[0]);
+    platform = ScriptedPlatform();
+    addFile("a/X.DAT", kNotebook);
+    addFile("b/X.DAT", kNotebook);
+    addFile("b/\x1b.dat", kNotebook);
+    Ran ran = run(args);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(ran.errors.find("made again"), std::string::npos) << ran.errors;
+  }
 }
 
 TEST_F(BatchRunTest, NamesThatCannotBeWrittenFailTheRun) {

@@ -1,5 +1,7 @@
 // mondlst-batch against the interactive program: the same list for the same
 // name, and the exit statuses that scripts rely on.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +131,24 @@ TEST(Batch, ThePrintedNameIsTheListWritten) {
   EXPECT_FALSE(fs::exists(dir.path() / "temp" / "FRUIT.csv"));
 }
 
+TEST(Batch, AListMadeTwiceInOneRunIsAFailure) {
+  // Two notebooks of one base name make one list, and the second wins; in
+  // another case the file system finds the same list.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  fs::create_directory(dir.path() / "a");
+  fs::create_directory(dir.path() / "b");
+  writeFile(dir.path() / "a" / "X.DAT", notebook(1).data);
+  writeFile(dir.path() / "b" / "x.dat", notebook(2).data);
+  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a/X.DAT", "b/x.dat"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "temp/X.csv\ntemp/X.csv\n");
+  EXPECT_EQ(run.errors, "temp/X.csv: made again from b/x.dat; the list of a/X.DAT is replaced\n");
+  EXPECT_EQ(readFile(dir.path() / "temp" / "X.csv"), listOf("b/x.dat", notebook(2)));
+  EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"X.csv"});
+}
+
 TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
   // Under address space limits from too small to enough, each run either
   // ends cleanly or says that memory ran out for a file: never an abort.
@@ -249,15 +269,47 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
   EXPECT_EQ(run.errors, "odd.dat: 3 warnings\n");
 }
 
-TEST(Batch, TheSampleNotebooksHaveNoProblems) {
-  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(MONDLST_EXAMPLES_DIR)) {
+// The notebooks among the samples: the files named *.dat in any case but
+// the indexes, and nothing that a run leaves beside them (the lists in the
+// temp folders, a script's screen, an editor's backup), so that a checkout
+// where the samples have been tried, with or without git, gives the same.
+std::vector<std::string> sampleNotebooks(const fs::path& examples) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(examples)) {
     std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "index.dat" && name[0] != '.') {
-      argv.push_back(fs::relative(entry.path(), MONDLST_EXAMPLES_DIR).string());
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::path relative = fs::relative(entry.path(), examples);
+    bool inTemp = std::find(relative.begin(), relative.end(), fs::path("temp")) != relative.end();
+    if (entry.is_regular_file() && folded.ends_with(".dat") && folded != "index.dat" &&
+        !inTemp) {
+      names.push_back(relative.string());
     }
   }
-  ASSERT_GE(argv.size(), 6u);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Batch, TheSampleNotebooksAreTheDatFilesButTheIndexes) {
+  // What a user leaves in a copy of the samples is not taken for one.
+  TempDir dir;
+  for (const char* folder : {"temp", "many", "many/temp"}) {
+    fs::create_directory(dir.path() / folder);
+  }
+  for (const char* name : {"A.DAT", "b.dat", "index.dat", "screen.txt", "temp/A.csv",
+                           "temp/old.dat", "many/C.Dat", "many/INDEX.DAT", "many/temp/C.csv",
+                           ".keep"}) {
+    writeFile(dir.path() / name, "");
+  }
+  EXPECT_EQ(sampleNotebooks(dir.path()),
+            (std::vector<std::string>{"A.DAT", "b.dat", "many/C.Dat"}));
+}
+
+TEST(Batch, TheSampleNotebooksHaveNoProblems) {
+  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
+  for (const std::string& name : sampleNotebooks(MONDLST_EXAMPLES_DIR)) argv.push_back(name);
+  // The three of examples/, words/Colours.dat, 季節.dat and the thirty of many/.
+  ASSERT_GE(argv.size(), 2u + 35u);
   PipedRun run = runPiped(argv, MONDLST_EXAMPLES_DIR, "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0) << run.output;
@@ -274,7 +326,7 @@ TEST(Batch, MissingTempAndUsageErrors) {
     std::string errorPart;  // a part of the error stream
   } cases[] = {
       {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
-      {{}, 2, "", "usage: mondlst-batch FILE..."},
+      {{}, 2, "", "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n"},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
   };
   for (const Case& c : cases) {
@@ -294,26 +346,37 @@ TEST(Batch, MissingTempAndUsageErrors) {
 // command line a usage line on the error stream with status 2, and no run.
 TEST(Options, BothProgramsTellHowTheyAreUsed) {
   TempDir dir;
+  const std::string usage = "usage: mondlst [--help | --version]\n";
+  const std::string batchUsage = "usage: mondlst-batch [-0] [--check] [--] FILE...";
+  const std::string batchUsageError = batchUsage + " (--help tells more)\n";
   struct Case {
     std::vector<std::string> argv;
     int status;
     std::string outputStart;  // what the output begins with
     std::string errors;       // exactly
   } cases[] = {
-      {{MONDLST_BINARY, "--help"}, 0, "usage: mondlst [--help | --version]\n", ""},
+      {{MONDLST_BINARY, "--help"}, 0, usage, ""},
       {{MONDLST_BINARY, "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      // Of the two together, the first is answered.
+      {{MONDLST_BINARY, "--help", "--version"}, 0, usage, ""},
+      {{MONDLST_BINARY, "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, batchUsage + "\n", ""},
+      {{MONDLST_BATCH_BINARY, "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
       {{MONDLST_BINARY, "a.dat"}, 2, "",
-       "mondlst: no argument is taken: a.dat\nusage: mondlst [--help | --version]\n"},
+       "mondlst: no argument is taken: a.dat\n" + usage},
       {{MONDLST_BINARY, "--verbose"}, 2, "",
-       "mondlst: unknown option --verbose\nusage: mondlst [--help | --version]\n"},
-      {{MONDLST_BATCH_BINARY, "--help"}, 0, "usage: mondlst-batch FILE...\n", ""},
+       "mondlst: unknown option --verbose\n" + usage},
+      {{MONDLST_BATCH_BINARY, "--help"}, 0,
+       batchUsage + "\n       mondlst-batch --help | --version\n", ""},
       {{MONDLST_BATCH_BINARY, "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BATCH_BINARY}, 2, "", "usage: mondlst-batch FILE... (--help tells more)\n"},
+      {{MONDLST_BATCH_BINARY}, 2, "", batchUsageError},
       {{MONDLST_BATCH_BINARY, "-q", "a.dat"}, 2, "",
-       "mondlst-batch: unknown option -q\nusage: mondlst-batch FILE... (--help tells more)\n"},
+       "mondlst-batch: unknown option -q\n" + batchUsageError},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.argv[0] + (c.argv.size() > 1 ? " " + c.argv[1] : ""));
+    std::string shown;
+    for (const std::string& arg : c.argv) shown += arg + " ";
+    SCOPED_TRACE(shown);
     PipedRun run = runPiped(c.argv, dir.path(), "");
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, c.status);
@@ -390,6 +453,40 @@ TEST(Options, EveryKernelSetChecksAlike) {
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.output, expected.output);
     EXPECT_EQ(run.errors, expected.errors);
+  }
+}
+
+// Output that cannot be written, to a full disk or to no output at all:
+// a message on the error stream and status 1, never a silent success.
+TEST(Options, OutputThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "FRUIT.DAT", notebook(12).data);
+  struct Case {
+    std::vector<std::string> argv;
+    std::string keys;
+    std::string what;  // what cannot be written
+  } cases[] = {
+      {{MONDLST_BINARY, "--help"}, "", "mondlst: cannot write the help"},
+      {{MONDLST_BINARY, "--version"}, "", "mondlst: cannot write the version"},
+      {{MONDLST_BATCH_BINARY, "--help"}, "", "mondlst-batch: cannot write the help"},
+      {{MONDLST_BATCH_BINARY, "--version"}, "", "mondlst-batch: cannot write the version"},
+      // The screens of a script: the run ends at the first, before any list.
+      {{MONDLST_BINARY}, "nFRUIT.DAT\rxny", "mondlst: cannot write the screen"},
+  };
+  struct Output {
+    const char* to;
+    const char* reason;
+  } outputs[] = {{"/dev/full", "No space left on device"}, {"closed", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    for (const Output& o : outputs) {
+      SCOPED_TRACE(c.argv.back() + " > " + o.to);
+      PipedRun run = runPiped(c.argv, dir.path(), c.keys, o.to);
+      ASSERT_TRUE(run.ended);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.errors, c.what + ": " + o.reason + "\n");
+      EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
+    }
   }
 }
 

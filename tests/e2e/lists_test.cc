@@ -2,6 +2,7 @@
 // shown page by page, and what is left on disk.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,10 +61,15 @@ TEST(Lists, FailingBuildLeavesTheEarlierListAndEndsWith255) {
     const char* what;
     const char* typed;
     bool makeTemp;
+    std::string_view error;  // the line on the error stream, after the screen
   } cases[] = {
-      {"no temp directory", "a.dat\r", false},
-      {"a name that cannot be opened", "missing.dat\r", true},
-      {"a directory as the name", "voc\r", true},
+      {"no temp directory", "a.dat\r", false,
+       "mondlst: F error: cannot write temp/a.csv: there is no temp directory here (make it with: "
+       "mkdir temp)\r\n"},
+      {"a name that cannot be opened", "missing.dat\r", true,
+       "mondlst: F error: cannot open missing.dat: No such file or directory\r\n"},
+      {"a directory as the name", "voc\r", true,
+       "mondlst: F error: cannot open voc: Is a directory\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +89,7 @@ TEST(Lists, FailingBuildLeavesTheEarlierListAndEndsWith255) {
     t.send("k");
     EXPECT_EQ(t.waitForExit(), ExitResult::exited(255));
     EXPECT_TRUE(t.settingsRestored());
-    EXPECT_NE(t.transcript().find("mondlst: F error"), std::string::npos);
+    EXPECT_TRUE(t.transcript().ends_with(c.error)) << t.transcript();
     if (c.makeTemp) {
       EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"a.csv"});
       EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), "earlier\r\n");

@@ -3,11 +3,14 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "e2e_files.h"
+#include "piped_run.h"
 #include "terminal_harness.h"
 
 namespace mondlst::e2e {
@@ -263,6 +266,59 @@ TEST_F(StartAndExit, TerminateAndHangupAtAKeyWaitRestoreTheTerminal) {
     EXPECT_EQ(t->waitForExit(), ExitResult::signaled(SIGHUP)) << t->screenDump();
     EXPECT_TRUE(t->settingsRestored());
   }
+}
+
+TEST_F(StartAndExit, AScreenThatCannotBeWrittenEndsTheRunAndRestoresTheTerminal) {
+  // Keys from the terminal, which the program takes over, and the screen
+  // to a full disk: the run ends at once, with the terminal as it was.
+  Terminal t(dir_.path(), {}, Launch{.outputTo = "/dev/full"});
+  EXPECT_EQ(t.waitForExit(), ExitResult::exited(1)) << t.transcript();
+  EXPECT_TRUE(t.settingsRestored());
+  EXPECT_EQ(t.transcript(), "mondlst: cannot write the screen: No space left on device\r\n");
+}
+
+TEST_F(StartAndExit, ATerminalThatCannotMoveTheCursorIsRefusedUntouched) {
+  struct Case {
+    std::optional<std::string> term;
+    std::string said;
+  } cases[] = {
+      {"dumb", "TERM=dumb"},
+      {std::nullopt, "TERM is not set"},
+      {"", "TERM is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Launch launch;
+    launch.term = c.term;
+    Terminal t(dir_.path(), {}, launch);
+    EXPECT_EQ(t.waitForExit(), ExitResult::exited(1)) << t.screenDump();
+    // The one line of the error stream, and no escape sequence before it.
+    EXPECT_EQ(t.transcript(), "mondlst: this terminal cannot move the cursor (" + c.said +
+                                  "); run it in a terminal such as xterm\r\n");
+    EXPECT_TRUE(t.settingsRestored());
+  }
+}
+
+TEST_F(StartAndExit, AScriptRunsWhateverTheTerminalType) {
+  // The screens go to a pipe, not to the terminal that TERM describes.
+  fs::create_directory(dir_.path() / "temp");
+  writeFile(dir_.path() / "A.DAT", notebook(2).data);
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    SCOPED_TRACE(term);
+    PipedRun run = runPiped({"/usr/bin/env", term, MONDLST_BINARY}, dir_.path(), "nA.DAT\rny");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.output.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(readFile(dir_.path() / "temp" / "A.csv"), listOf("A.DAT", notebook(2)));
+  }
+  PipedRun unset = runPiped({"/usr/bin/env", "-u", "TERM", MONDLST_BINARY}, dir_.path(), "ey");
+  EXPECT_EQ(unset.status, 0) << unset.errors;
+  // mondlst-batch draws no screen, whatever the terminal.
+  PipedRun batch = runPiped({"/usr/bin/env", "TERM=dumb", MONDLST_BATCH_BINARY, "A.DAT"},
+                            dir_.path(), "");
+  EXPECT_EQ(batch.status, 0) << batch.errors;
+  EXPECT_EQ(batch.output, "temp/A.csv\n");
 }
 
 }  // namespace

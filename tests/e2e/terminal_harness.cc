@@ -52,7 +52,7 @@ constexpr uint32_t kWideTailMark = 0xFFFFFFFF;
 
 // The child's locale and terminal type are the harness's, not whatever the
 // test runner happens to carry.
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(const std::optional<std::string>& term) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view v(*e);
@@ -63,7 +63,7 @@ std::vector<std::string> childEnvironment() {
     env.emplace_back(v);
   }
   env.emplace_back("LANG=C.UTF-8");
-  env.emplace_back("TERM=xterm-256color");
+  if (term) env.emplace_back("TERM=" + *term);
   return env;
 }
 
@@ -88,7 +88,8 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
 // the harness its process id, does what the harness asks ('f': fg; 'k' and
 // a signal number: kill %1), reports a stop with 'S' after taking the
 // terminal back, and ends as the job ended.
-[[noreturn]] void runShell(char** argv, char** envp, int control, int reports) {
+[[noreturn]] void runShell(char** argv, char** envp, const char* outputTo, int control,
+                          int reports) {
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // The shell gives the terminal to its jobs and takes it back, also from
@@ -104,6 +105,10 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
     signal(SIGTTOU, SIG_DFL);
     char c;
     if (read(go[0], &c, 1) != 1) _exit(126);  // until it has the terminal
+    if (outputTo != nullptr) {
+      int out = open(outputTo, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out < 0 || dup2(out, 1) != 1) _exit(126);
+    }
     execve(argv[0], argv, envp);
     static const char msg[] = "e2e harness: cannot start the program\n";
     (void)!write(2, msg, sizeof msg - 1);
@@ -213,7 +218,8 @@ std::ostream& operator<<(std::ostream& os, const CursorPos& p) {
   return os << "(row " << p.row << ", col " << p.col << ")";
 }
 
-Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::string>& args) {
+Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                   const Launch& launch) {
   winsize ws{};
   ws.ws_row = kRows;
   ws.ws_col = kCols;
@@ -235,7 +241,8 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envStrings = childEnvironment();
+  std::vector<std::string> envStrings = childEnvironment(launch.term);
+  const char* outputTo = launch.outputTo.empty() ? nullptr : launch.outputTo.c_str();
   std::vector<char*> envp;
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -270,7 +277,7 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
       (void)!write(2, msg, sizeof msg - 1);
       _exit(126);
     }
-    runShell(argv.data(), envp.data(), control[0], reports[1]);
+    runShell(argv.data(), envp.data(), outputTo, control[0], reports[1]);
   }
   close(slave);
   close(control[0]);

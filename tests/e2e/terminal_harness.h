@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -54,6 +55,15 @@ struct ExitResult {
   friend std::ostream& operator<<(std::ostream& os, const ExitResult& r);
 };
 
+/// How a run is started, besides its arguments.
+struct Launch {
+  /// The program's TERM, or nothing for none at all.
+  std::optional<std::string> term = "xterm-256color";
+  /// A file that takes the program's standard output instead of the
+  /// terminal, or empty for the terminal.
+  std::string outputTo;
+};
+
 struct CursorPos {
   int row = 0;
   int col = 0;
@@ -78,9 +88,10 @@ class Terminal {
   static constexpr int kRows = 25;
 
   /// Starts the program in `workDir` on an 80x25 terminal with LANG=C.UTF-8
-  /// and TERM=xterm-256color. `args` follow the program's name.
+  /// and, unless `launch` says otherwise, TERM=xterm-256color. `args`
+  /// follow the program's name.
   explicit Terminal(const std::filesystem::path& workDir,
-                    const std::vector<std::string>& args = {});
+                    const std::vector<std::string>& args = {}, const Launch& launch = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -9,6 +9,7 @@
 #include "support/program_fixture.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
+#include "lists/failure_reason.h"
 
 namespace mondlst {
 namespace {
@@ -256,6 +257,41 @@ TEST(ListBaseName, LastComponentUpToItsFirstDot) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(listBaseName(Text::make(c.name)).view(), c.base);
   }
+}
+
+TEST(ShownListName, TheFolderIsFollowedBySlash) {
+  struct Case {
+    std::string dataName, shown;
+  } cases[] = {
+      {"C:\\VOC\\L1.DAT", "temp/L1.csv"},
+      // The second byte of "表" is a backslash, and stays one.
+      {sjisOf("表\\表.DAT"), sjisOf("temp/表.csv")},
+      {"..\\lesson", "temp/lesson.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataName);
+    textSpace().releaseAll();
+    EXPECT_EQ(shownListName(listNamesFor(Text::make(c.dataName)).listFileName), c.shown);
+  }
+  // A name that is not a list's is shown as it is.
+  EXPECT_EQ(shownListName(Text::make("words\\a.dat")), "words\\a.dat");
+  EXPECT_EQ(shownListName(Text::make("temporary\\a.csv")), "temporary\\a.csv");
+}
+
+TEST(FailureReason, AMissingListFolderSaysHowToMakeIt) {
+  EXPECT_EQ(failureReason(Failure(FailureCode::F, "cannot create temp\\a.csv: Not a directory",
+                                  FileTrouble::directoryMissing),
+                          "temp/a.csv"),
+            "cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)");
+  // Any other failure is said by its own detail, or not at all.
+  EXPECT_EQ(failureReason(Failure(FailureCode::E, "cannot read a.dat: Input/output error"),
+                          "temp/a.csv"),
+            "cannot read a.dat: Input/output error");
+  EXPECT_EQ(failureReason(Failure(FailureCode::F, "cannot open a.dat: No such file or directory",
+                                  FileTrouble::fileMissing),
+                          "temp/a.csv"),
+            "cannot open a.dat: No such file or directory");
+  EXPECT_EQ(failureReason(Failure(FailureCode::D, ""), "temp/a.csv"), "");
 }
 
 TEST_F(Builder, FailuresLeaveTheEarlierListAsItWas) {

@@ -77,6 +77,11 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
       {"a read fails in the middle of the DATA file",
        [](DeletingPlatform& p) { p.failReadAtByte = 1000; }, 'E',
        "mondlst: E error: cannot read A.DAT: Input/output error", building, true},
+      {"the list has no folder to go in",
+       [](DeletingPlatform& p) { p.uncreatable.insert("TEMP\\A.CSV"); }, 'F',
+       "mondlst: F error: cannot write temp/A.csv: there is no temp directory here (make it "
+       "with: mkdir temp)",
+       building, true},
       {"a write fails: the disk is full", [](DeletingPlatform& p) { p.failWriteNumber = 3; },
        'F', "mondlst: F error: cannot write temp\\A.csv: No space left on device", building,
        true},

@@ -111,7 +111,10 @@ TEST_F(Viewer, RepeatPromptLeadsByTheWayTheFileWasChosen) {
     ScreenId next;
     std::string after;  // printed after the prompt
   } cases[] = {
+      // Every key that the README's table gives this screen.
       {"y", 1, ScreenId::FileSelection, ""},
+      {"B", 1, ScreenId::FileSelection, ""},
+      {"N", 1, ScreenId::ExitConfirmationKeeping, ""},
       {"\r", 0, ScreenId::FileNameEntryClearing, "\x1b[2J"},
       {"MV0F7H", 0, ScreenId::FileNameEntryClearing, "\x1b[2J"},
       {"e", 1, ScreenId::ExitConfirmationKeeping, ""},
