@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 #include "lists/list_pieces.h"
 #include "lists/question_list_builder.h"
 #include "lists/question_rows.h"
 #include "platform/scripted_platform.h"
 #include "text/failure.h"
-#include "files/line_reader.h"
-#include "files/list_writer.h"
 #include "text/text.h"
 #include "text/text_ops.h"
 
@@ -126,8 +126,10 @@ std::vector<std::string> piecesOf(const std::string& bytes) {
 void BM_PieceMarks(benchmark::State& state) {
   std::string piece = piecesOf(dataFileBytes).front();
   PieceMarks marks;
-  for (auto _ : state) benchmark::DoNotOptimize(marks.mark(piece.data(), piece.size() - 1 - kPieceSlack));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (piece.size() - 1 - kPieceSlack)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(marks.mark(piece.data(), piece.size() - 1 - kPieceSlack));
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * (piece.size() - 1 - kPieceSlack)));
 }
 
 // The marks and rows of every piece, without the reading and the writing.

@@ -33,14 +33,15 @@ int main(int argc, char** argv) {
       "teacher: a person whose job is to help others to learn at school",
       "to swim: to move through water by moving the arms and the legs"};
   std::vector<std::string> japanese;
-  for (const char* word : {"りんご（果物）赤いものと青いものがある", "走る（はしる）急いで足を動かす",
-                           "象（ぞう）鼻の長い大きな動物", "山（やま）冬には雪が積もる",
-                           "川（かわ）海へ流れる水", "読む（よむ）書かれた言葉を理解する",
-                           "天気（てんき）晴れ、雨、くもり", "朝ごはん（あさごはん）一日の最初の食事",
-                           "かさ（傘）雨の日に使う", "駅（えき）電車が止まる所",
-                           "手紙（てがみ）封筒に入れて送る", "図書館（としょかん）本を借りる所",
-                           "季節（きせつ）春、夏、秋、冬", "すずめ（雀）小さな茶色の鳥",
-                           "先生（せんせい）学校で教える人", "泳ぐ（およぐ）水の中を進む"}) {
+  for (const char* word :
+       {"りんご（果物）赤いものと青いものがある", "走る（はしる）急いで足を動かす",
+        "象（ぞう）鼻の長い大きな動物", "山（やま）冬には雪が積もる", "川（かわ）海へ流れる水",
+        "読む（よむ）書かれた言葉を理解する", "天気（てんき）晴れ、雨、くもり",
+        "朝ごはん（あさごはん）一日の最初の食事", "かさ（傘）雨の日に使う",
+        "駅（えき）電車が止まる所", "手紙（てがみ）封筒に入れて送る",
+        "図書館（としょかん）本を借りる所", "季節（きせつ）春、夏、秋、冬",
+        "すずめ（雀）小さな茶色の鳥", "先生（せんせい）学校で教える人",
+        "泳ぐ（およぐ）水の中を進む"}) {
     japanese.push_back(mondlst::sjis::fromUtf8(word));
   }
   const std::string note = mondlst::sjis::fromUtf8("（例文）");
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     out += "\r\n";
   }
   std::FILE* f = std::fopen(argv[1], "wb");
-  if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+  if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() ||
+      std::fclose(f) != 0) {
     std::perror(argv[1]);
     return 1;
   }

@@ -87,7 +87,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fputs("usage: run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...\n", stderr);
+    std::fputs("usage: run_bench ROUNDS DIR -- NAME CMD ARGS... [-- NAME CMD ARGS...]...\n",
+               stderr);
     return 2;
   }
   int rounds = std::atoi(argv[1]);

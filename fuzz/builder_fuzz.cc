@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 #include "lists/data_check.h"
 #include "lists/question_list_builder.h"
 #include "platform/scripted_platform.h"
 #include "text/sjis_codec.h"
-#include "files/line_reader.h"
-#include "files/list_writer.h"
 #include "text/text_ops.h"
 
 namespace {
@@ -200,12 +200,14 @@ std::vector<std::pair<long, CheckTag>> warningsOf(const std::vector<std::string>
       questionLine = n;
     }
     if (lengths[i] > 127) warnings.push_back({n, CheckTag::longLine});
-    if (!question && !answer && line.size() >= 2 && (line[0] == 'Q' || line[0] == 'A') && line[1] == '#') {
+    if (!question && !answer && line.size() >= 2 && (line[0] == 'Q' || line[0] == 'A') &&
+        line[1] == '#') {
       warnings.push_back({n, CheckTag::notAMarker});
     }
     if (question) {
       if (line.size() != 7) warnings.push_back({n, CheckTag::oddNumber});
-      if (!firstLines.emplace(line.substr(2, 4), n).second) warnings.push_back({n, CheckTag::duplicateNumber});
+      if (!firstLines.emplace(line.substr(2, 4), n).second)
+        warnings.push_back({n, CheckTag::duplicateNumber});
     }
     for (size_t k = 0; k < line.size();) {
       auto b = static_cast<uint8_t>(line[k]);
@@ -216,7 +218,8 @@ std::vector<std::pair<long, CheckTag>> warningsOf(const std::vector<std::string>
         if (k + 1 == line.size()) {
           bad = lengths[i] <= 127;
         } else {
-          bad = sjis::toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
+          bad = sjis::toUnicode(
+                    static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
           step = 2;
         }
       } else {
@@ -270,12 +273,14 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
     check(w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() + 1);
     if (i > 0) check(warnings.all[i - 1].line <= w.line);
     if (w.tag == CheckTag::answerWithoutQuestion) {
-      auto row = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.answerLine == w.line; });
+      auto row = std::find_if(rows.begin(), rows.end(),
+                              [&](const PlainRow& r) { return r.answerLine == w.line; });
       check(row != rows.end() && row->text.empty());
     }
     if (w.tag == CheckTag::nulByte) {
       check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
-      check(w.message.find("(" + std::to_string(bytes.size() - zero) + " bytes") != std::string::npos);
+      check(w.message.find("(" + std::to_string(bytes.size() - zero) + " bytes") !=
+            std::string::npos);
       toldEnd = true;
     }
     if (w.tag == CheckTag::unendedLastLine) {

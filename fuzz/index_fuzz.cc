@@ -5,9 +5,9 @@
 #include <string>
 
 #include "lists/index_reader.h"
-#include "screens/screens.h"
 #include "platform/scripted_platform.h"
 #include "screens/program.h"
+#include "screens/screens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace mondlst;

@@ -49,7 +49,8 @@ std::optional<Split> plainSplit(std::string_view name) {
     } else if (sjis::isLeadByte(b)) {
       if (i + 1 == name.size()) return std::nullopt;
       auto trail = static_cast<uint8_t>(name[i + 1]);
-      if (!sjis::isTrailByte(trail) || sjis::toUnicode(static_cast<uint16_t>(b << 8 | trail)) == 0) {
+      if (!sjis::isTrailByte(trail) ||
+          sjis::toUnicode(static_cast<uint16_t>(b << 8 | trail)) == 0) {
         return std::nullopt;
       }
       component += name.substr(i++, 2);

@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
   for (size_t i = shard; i < all.size(); i += shards) inputs.push_back(all[i]);
   if (inputs.empty()) {
-    std::fprintf(stderr, "run_corpus: no inputs (usage: %s [--shard=K/N] FILE|DIRECTORY...)\n", argv[0]);
+    std::fprintf(stderr, "run_corpus: no inputs (usage: %s [--shard=K/N] FILE|DIRECTORY...)\n",
+                 argv[0]);
     return 2;
   }
   // A failed check aborts.

@@ -143,8 +143,8 @@ void BatchRun::noteMade(const std::string& given, const ListNames& names,
   // second replaces the first, and a script would miss a list.
   auto [made, first] = made_.try_emplace(normaliseFileName(names.listFileName), given);
   if (first) return;
-  printError(platform_, listName + ": made again from " + given + "; the list of " +
-                            made->second + " is replaced");
+  printError(platform_, listName + ": made again from " + given + "; the list of " + made->second +
+                            " is replaced");
   made->second = given;
   status_ = 1;
 }
@@ -182,18 +182,15 @@ int runBatch(Platform& platform, const std::vector<std::string>& arguments,
              std::string_view version) {
   BatchOptions options = parseBatchOptions(arguments);
   switch (options.action) {
-    case BatchOptions::Action::help:
-      return answer(platform, batchHelp(), "help");
-    case BatchOptions::Action::version:
-      return answer(platform, version, "version");
+    case BatchOptions::Action::help: return answer(platform, batchHelp(), "help");
+    case BatchOptions::Action::version: return answer(platform, version, "version");
     case BatchOptions::Action::usageError:
       if (!options.unknownOption.empty()) {
         printError(platform, "mondlst-batch: unknown option " + options.unknownOption);
       }
       printStandard(platform, Platform::StandardStream::errors, batchUsageLine());
       return 2;
-    case BatchOptions::Action::run:
-      break;
+    case BatchOptions::Action::run: break;
   }
   BatchRun run(platform, options);
   for (const std::string& given : options.files) run.file(given);

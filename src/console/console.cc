@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "files/list_writer.h"
 #include "platform/platform.h"
 #include "text/control_bytes.h"
-#include "files/list_writer.h"
 
 namespace mondlst {
 
@@ -24,9 +24,7 @@ void appendNumber(std::string& out, int value) {
 Console::Console(Platform& platform, ListWriter& listWriter)
     : platform_(platform), listWriter_(listWriter) {}
 
-void Console::setLineWidth(OutputChannel channel, int width) {
-  of(channel).width = width;
-}
+void Console::setLineWidth(OutputChannel channel, int width) { of(channel).width = width; }
 
 void Console::putByte(uint8_t byte) {
   char c = static_cast<char>(byte);

@@ -61,9 +61,7 @@ class Console {
   void moveCursor(int column, int row);
 
   int columnCount(OutputChannel channel) const { return of(channel).column; }
-  void setColumnCount(OutputChannel channel, int column) {
-    of(channel).column = column;
-  }
+  void setColumnCount(OutputChannel channel, int column) { of(channel).column = column; }
 
  private:
   struct Channel {

@@ -33,13 +33,28 @@ const Text* nameOfByte(uint8_t b) {
   switch (b) {
     case 0x0D: return &k.enter;
     case 0x20: return &k.space;
-    case 0x4D: case 0x6D: case 0x0C: return &k.m;
-    case 0x50: case 0x4E: case 0x6E: case 0x0A: return &k.n;
-    case 0x48: case 0x42: case 0x62: case 0x0B: return &k.b;
-    case 0x4B: case 0x56: case 0x76: case 0x08: return &k.v;
-    case 0x46: case 0x66: return &k.f;
-    case 0x1B: case 0x45: case 0x65: return &k.esc;
-    case 0x59: case 0x79: return &k.y;
+    case 0x4D:
+    case 0x6D:
+    case 0x0C: return &k.m;
+    case 0x50:
+    case 0x4E:
+    case 0x6E:
+    case 0x0A: return &k.n;
+    case 0x48:
+    case 0x42:
+    case 0x62:
+    case 0x0B: return &k.b;
+    case 0x4B:
+    case 0x56:
+    case 0x76:
+    case 0x08: return &k.v;
+    case 0x46:
+    case 0x66: return &k.f;
+    case 0x1B:
+    case 0x45:
+    case 0x65: return &k.esc;
+    case 0x59:
+    case 0x79: return &k.y;
     default:
       if (b >= 0x30 && b <= 0x39) return &k.digit[b - 0x30];
       return nullptr;

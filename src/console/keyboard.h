@@ -26,9 +26,7 @@ const KeyNames& keyNames();
 
 class Keyboard {
  public:
-
-  Keyboard(Platform& platform, Console& console)
-      : platform_(platform), console_(console) {}
+  Keyboard(Platform& platform, Console& console) : platform_(platform), console_(console) {}
 
   /// Returns as soon as a key is waiting; the key is not consumed. Throws
   /// InputEnded when no key will ever come.

@@ -18,8 +18,9 @@ void LineReader::open(const Text& name) {
   FileError err;
   FileHandle handle;
   if (!platform_.openFile(folded, &handle, &err)) {
-    raiseFailure(FailureCode::F, "cannot open " + std::string(name.view()) + ": " + err.text,
-                 err.kind == FileError::Kind::notFound ? FileTrouble::fileMissing : FileTrouble::none);
+    raiseFailure(
+        FailureCode::F, "cannot open " + std::string(name.view()) + ": " + err.text,
+        err.kind == FileError::Kind::notFound ? FileTrouble::fileMissing : FileTrouble::none);
   }
   handle_ = handle;
   open_ = true;
@@ -43,7 +44,8 @@ LineReader::Blocks LineReader::readBlocks(char* into, size_t capacity) {
   while (open_ && !got.ended && got.size < capacity) {
     char* bytes = into + got.size;
     long peeked = platform_.peekFile(handle_, bytes, capacity - got.size, &readError_);
-    if (peeked < 0) [[unlikely]] failRead();
+    if (peeked < 0) [[unlikely]]
+      failRead();
     auto take = static_cast<size_t>(peeked);
     size_t data = take;
     // The block that contains a 0x00 byte is the last one read.
@@ -84,7 +86,8 @@ bool LineReader::nextLineView(std::string_view* line) {
     pieces_.next();
     char* block = pieces_.room();
     long got = platform_.readFile(handle_, block, kBlockSize, &readError_);
-    if (got < 0) [[unlikely]] failRead();
+    if (got < 0) [[unlikely]]
+      failRead();
     auto count = static_cast<size_t>(got);
     ended_ = count < kBlockSize;
     // The data ends at a 0x00 byte; nothing after it is read.

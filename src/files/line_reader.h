@@ -85,8 +85,8 @@ class LineReader {
   // find the same lines.
   LinePieces pieces_{kBlockSize};
   std::optional<MarkedLines> lines_;  // of the last piece
-  bool ended_ = false;  // the data ended in the last block read
-  size_t takenFromZero_ = 0;  // bytes from the 0x00 on that readBlocks took
+  bool ended_ = false;                // the data ended in the last block read
+  size_t takenFromZero_ = 0;          // bytes from the 0x00 on that readBlocks took
 };
 
 }  // namespace mondlst

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "text/failure.h"
 #include "files/file_names.h"
+#include "text/failure.h"
 
 namespace mondlst {
 
@@ -18,9 +18,9 @@ void ListWriter::create(const Text& name) {
   // nothing but the new file's name: it gets the name that the screen shows.
   if (!platform_.createFile(name.view(), &handle, &err)) {
     // A name that a file to be made is not found by lacks a directory.
-    raiseFailure(FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err.text,
-                 err.kind == FileError::Kind::notFound ? FileTrouble::directoryMissing
-                                                       : FileTrouble::none);
+    raiseFailure(
+        FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err.text,
+        err.kind == FileError::Kind::notFound ? FileTrouble::directoryMissing : FileTrouble::none);
   }
   handle_ = handle;
   open_ = true;

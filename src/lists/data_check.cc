@@ -9,10 +9,10 @@
 
 #include "files/line_reader.h"
 #include "lists/question_rows.h"
+#include "text/kernels.h"
 #include "text/limits.h"
 #include "text/line_marks.h"
 #include "text/sjis_codec.h"
-#include "text/kernels.h"
 
 namespace mondlst {
 
@@ -268,8 +268,8 @@ class Checker {
     static_assert(kQuestionNumberBytes == 4);
     if (oddNumber_) {
       warn(openLine_, CheckTag::oddNumber,
-           message("marker is not \"Q#\", four bytes and \"#\": the question number is \"",
-                   number_, "\""));
+           message("marker is not \"Q#\", four bytes and \"#\": the question number is \"", number_,
+                   "\""));
     }
     if (firstOfNumber_ != openLine_) {
       warn(openLine_, CheckTag::duplicateNumber,
@@ -280,10 +280,10 @@ class Checker {
   void invalidBytes(int32_t line, std::string_view text, size_t at) {
     auto b = static_cast<uint8_t>(text[at]);
     bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
-    std::string_view what =
-        pair                  ? " are no Shift-JIS character"
-        : sjis::isLeadByte(b) ? " begins a double-byte character that has no second byte"
-                              : " is no Shift-JIS character";
+    std::string_view what = pair ? " are no Shift-JIS character"
+                            : sjis::isLeadByte(b)
+                                ? " begins a double-byte character that has no second byte"
+                                : " is no Shift-JIS character";
     if (pair) {
       auto next = static_cast<uint8_t>(text[at + 1]);
       warn(line, CheckTag::invalidShiftJis,

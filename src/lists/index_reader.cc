@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/failure.h"
 #include "files/line_reader.h"
+#include "text/failure.h"
 #include "text/text_ops.h"
 
 namespace mondlst {

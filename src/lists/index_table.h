@@ -22,9 +22,7 @@ struct IndexTable {
   int16_t entryCount = 0;
 
   IndexEntry& entry(int number) { return entries[static_cast<size_t>(number)]; }
-  const IndexEntry& entry(int number) const {
-    return entries[static_cast<size_t>(number)];
-  }
+  const IndexEntry& entry(int number) const { return entries[static_cast<size_t>(number)]; }
 };
 
 }  // namespace mondlst

@@ -1,9 +1,9 @@
 #include "lists/list_pieces.h"
 
 #include "console/console.h"
+#include "files/line_reader.h"
 #include "lists/question_rows.h"
 #include "text/line_marks.h"
-#include "files/line_reader.h"
 
 namespace mondlst {
 

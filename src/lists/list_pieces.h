@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/line_marks.h"
 #include "files/line_reader.h"
+#include "text/line_marks.h"
 
 namespace mondlst {
 
@@ -48,7 +48,6 @@ void readPieces(LineReader& reader, size_t pieceBytes, Take take) {
 /// channel. Closes the file. Raises "E" as the reader does, and "F" as the
 /// list writer does. `pieceBytes` (whole blocks) is for tests that cut the
 /// file small.
-ListTotals printQuestionRows(LineReader& reader, Console& console,
-                             size_t pieceBytes = kPieceBytes);
+ListTotals printQuestionRows(LineReader& reader, Console& console, size_t pieceBytes = kPieceBytes);
 
 }  // namespace mondlst

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "files/line_reader.h"
 #include "lists/list_pieces.h"
 #include "terminal/path_names.h"
 #include "text/failure.h"
-#include "files/line_reader.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
@@ -16,7 +16,8 @@ Text listBaseName(const Text& dataFileName) {
   static const Text kDotCsv = Text::constant(".csv");
   std::string_view last = paths::lastComponent(dataFileName.view());
   size_t dot = last.find('.');
-  Text component = Text::make(last.substr(0, dot == std::string_view::npos ? last.size() : dot + 1));
+  Text component =
+      Text::make(last.substr(0, dot == std::string_view::npos ? last.size() : dot + 1));
   return join(component, dot == std::string_view::npos ? kDotCsv : kCsv);
 }
 

@@ -40,7 +40,6 @@ ListNames listNamesFor(const Text& dataFileName);
 /// file was created leaves the earlier list file of that name as it was.
 void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
                        EndOfDataHandler& endOfData, const Text& dataFileName,
-                       const Text& listFileName,
-                       size_t pieceBytes = kPieceBytes);
+                       const Text& listFileName, size_t pieceBytes = kPieceBytes);
 
 }  // namespace mondlst

@@ -117,7 +117,8 @@ class Rows {
   /// Where the next row goes, with room for `most` bytes: the caller writes
   /// the row there and counts it with added().
   char* end(size_t most) {
-    if (room_ < size_ + most) [[unlikely]] reserve(2 * (size_ + most) + 4096);
+    if (room_ < size_ + most) [[unlikely]]
+      reserve(2 * (size_ + most) + 4096);
     return bytes_.get() + size_;
   }
   /// Counts the `length` bytes written at end() as a row, and ends it.

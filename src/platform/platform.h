@@ -84,20 +84,17 @@ class Platform {
   virtual long bufferedKeyboardInput(char* buffer, size_t capacity) = 0;
 
   /// Opens a file for reading. On failure returns false and sets `*err`.
-  virtual bool openFile(std::string_view name, FileHandle* handle,
-                        FileError* err) = 0;
+  virtual bool openFile(std::string_view name, FileHandle* handle, FileError* err) = 0;
 
   /// Creates a file, or replaces the file of that name. What is written
   /// appears under `name` only when the file is closed without failure; until
   /// then an existing file of that name is unchanged. On failure returns
   /// false and sets `*err`.
-  virtual bool createFile(std::string_view name, FileHandle* handle,
-                          FileError* err) = 0;
+  virtual bool createFile(std::string_view name, FileHandle* handle, FileError* err) = 0;
 
   /// Reads up to `count` bytes. Returns the number read (0 at end of file),
   /// or -1 with `*err` set.
-  virtual long readFile(FileHandle handle, char* buffer, size_t count,
-                        FileError* err) = 0;
+  virtual long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) = 0;
 
   /// Bulk read, for a reader that takes a file in large spans: copies into
   /// `into` the bytes that the next reads would return, as many whole
@@ -120,8 +117,7 @@ class Platform {
   /// Writes all `count` bytes, or returns false with `*err` set. More than
   /// kFileBlock bytes count as consecutive writes of one block each, the
   /// last possibly shorter.
-  virtual bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                         FileError* err) = 0;
+  virtual bool writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) = 0;
 
   /// The name that a created file will have in the file tree once it is
   /// closed, in UTF-8, spelled as the system spells it: the name of the
@@ -144,8 +140,7 @@ class Platform {
   /// is one line of Shift-JIS text written to the error stream after the
   /// terminal is restored. Files still open are closed; created files that
   /// were never closed are discarded.
-  [[noreturn]] virtual void terminate(int status,
-                                      std::string_view diagnostic) = 0;
+  [[noreturn]] virtual void terminate(int status, std::string_view diagnostic) = 0;
 
   /// Whether the platform takes over the terminal.
   enum class Terminal { take, leave };

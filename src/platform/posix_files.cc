@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal/path_names.h"
 #include "platform/posix_paths.h"
 #include "platform/posix_platform.h"
 #include "platform/posix_restore.h"
+#include "terminal/path_names.h"
 
 namespace mondlst::posix {
 
@@ -101,7 +101,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
     if (it->second.created && it->second.target == target) {
       discardCreated(it->second);
       close(it->first);
-          it = files_.erase(it);
+      it = files_.erase(it);
     } else {
       ++it;
     }
@@ -190,9 +190,8 @@ PosixPlatform::OpenFile* PosixPlatform::openForReading(FileHandle handle, FileEr
 long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
-  return found->reading.read(buffer, count, [&](char* into, size_t most) {
-    return readWhole(handle, into, most, err);
-  });
+  return found->reading.read(
+      buffer, count, [&](char* into, size_t most) { return readWhole(handle, into, most, err); });
 }
 
 long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
@@ -218,9 +217,8 @@ long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileE
 long PosixPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
-  return found->reading.peek(into, count, [&](char* buffer, size_t most) {
-    return readWhole(handle, buffer, most, err);
-  });
+  return found->reading.peek(
+      into, count, [&](char* buffer, size_t most) { return readWhole(handle, buffer, most, err); });
 }
 
 void PosixPlatform::takeFile(FileHandle handle, size_t count) {
@@ -228,8 +226,7 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
   if (OpenFile* found = openForReading(handle, &ignored)) found->reading.take(count);
 }
 
-bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
-                              FileError* err) {
+bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) {
   OpenFile* found = findFile(handle);
   if (found == nullptr || !found->created) return fail(err, EBADF);
   OpenFile& file = *found;

@@ -44,9 +44,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/posix_restore.h"
 #include "terminal/edited_line.h"
 #include "terminal/terminal_type.h"
-#include "platform/posix_restore.h"
 
 namespace mondlst {
 namespace posix {
@@ -267,8 +267,8 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
 bool PosixPlatform::outputIsTerminal() const { return isatty(kOutput) == 1; }
 
 bool PosixPlatform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
-  int failed = writeAll(stream == StandardStream::output ? kOutput : kErrors, utf8.data(),
-                        utf8.size());
+  int failed =
+      writeAll(stream == StandardStream::output ? kOutput : kErrors, utf8.data(), utf8.size());
   if (failed == 0) return true;
   *err = {FileError::Kind::other, std::strerror(failed)};
   return false;
@@ -280,9 +280,7 @@ bool Platform::asksForHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
 }
 
-std::string Platform::manualOf(std::string_view program) {
-  return std::string(program) + "(1)";
-}
+std::string Platform::manualOf(std::string_view program) { return std::string(program) + "(1)"; }
 
 bool Platform::manualsBesidePrograms() { return false; }
 

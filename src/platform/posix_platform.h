@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/display.h"
-#include "terminal/key_decoder.h"
-#include "terminal/key_queue.h"
 #include "platform/platform.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
+#include "terminal/display.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_queue.h"
 #include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
@@ -39,8 +39,7 @@ class PosixPlatform : public Platform {
   long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
   long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
   void takeFile(FileHandle handle, size_t count) override;
-  bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                 FileError* err) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
   std::string createdName(FileHandle handle) const override {
@@ -60,7 +59,7 @@ class PosixPlatform : public Platform {
     std::string tempName;
     int slot = -1;
     bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
-    FileError failure;  // set when a write fails; the file is then discarded
+    FileError failure;     // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
@@ -76,8 +75,7 @@ class PosixPlatform : public Platform {
   void releaseFiles();
   long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
-  bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
-                FileError* err);
+  bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
   bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
   int giveName(FileHandle handle, OpenFile& file);

@@ -39,10 +39,9 @@ volatile sig_atomic_t g_screenIsOurs = 0;
 volatile sig_atomic_t g_midLine = 0;
 
 // The signals whose default action ends the process, faults included.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV,
-                                  SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
-                                  SIGSYS};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV, SIGBUS,  SIGFPE,
+                                  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction g_previousActions[NSIG];
 volatile sig_atomic_t g_installed[NSIG];
 volatile sig_atomic_t g_handleSuspend = 0;
@@ -103,9 +102,7 @@ void undoSteps() {
         if (inForeground()) tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
         g_terminalRaw = 0;
         break;
-      case kSignalActions:
-        restoreSignalActions();
-        break;
+      case kSignalActions: restoreSignalActions(); break;
     }
   }
 }

@@ -37,8 +37,7 @@ long ScriptedPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
 
 std::string ScriptedPlatform::keyOf(std::string_view name) { return paths::foldName(name); }
 
-bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
-                                FileError* err) {
+bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
   std::string key = keyOf(name);
   if (unopenable.count(key) != 0 || files.count(key) == 0) {
     *err = {FileError::Kind::notFound, "No such file or directory"};
@@ -49,8 +48,7 @@ bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle,
   return true;
 }
 
-bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
-                                  FileError* err) {
+bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
   createdNames.emplace_back(name);
   std::string key = keyOf(name);
   if (uncreatable.count(key) != 0) {
@@ -63,8 +61,7 @@ bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle,
   return true;
 }
 
-long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count,
-                                FileError* err) {
+long ScriptedPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
   readSizes.push_back(count);
   Open& f = open_.at(handle);
   const std::string& data = files.at(f.name);
@@ -151,8 +148,7 @@ bool ScriptedPlatform::closeFile(FileHandle handle, FileError* err) {
   return true;
 }
 
-bool ScriptedPlatform::writeStandard(StandardStream stream, std::string_view utf8,
-                                     FileError* err) {
+bool ScriptedPlatform::writeStandard(StandardStream stream, std::string_view utf8, FileError* err) {
   if (stream == StandardStream::errors) {
     standardErrors.append(utf8);
     return true;

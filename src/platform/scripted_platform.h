@@ -79,8 +79,7 @@ class ScriptedPlatform : public Platform {
   long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
   long peekFile(FileHandle handle, char* into, size_t count, FileError* err) override;
   void takeFile(FileHandle handle, size_t count) override;
-  bool writeFile(FileHandle handle, const char* buffer, size_t count,
-                 FileError* err) override;
+  bool writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) override;
   bool closeFile(FileHandle handle, FileError* err) override;
   void discardFile(FileHandle handle) override;
   /// The name as given, in UTF-8.

@@ -12,8 +12,8 @@ std::optional<std::vector<wildcards::FolderEntry>> folderEntries(std::string_vie
   // "LESSON.DATA".
   std::wstring pattern = wide(folder) + L"*";
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     // The root of an empty drive holds nothing, not even ".".
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<wildcards::FolderEntry>{};

@@ -27,9 +27,9 @@ constexpr const char* kNotADirectory = "Not a directory";
 // program, without the full stop and the line end that it comes with.
 std::string wordsOf(DWORD error) {
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
   LocalFree(text);
   while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
@@ -42,12 +42,14 @@ std::string wordsOf(DWORD error) {
 
 bool isMissing(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: case ERROR_BAD_PATHNAME: case ERROR_INVALID_NAME:
-    case ERROR_DIRECTORY:
-      return true;
-    default:
-      return false;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY: return true;
+    default: return false;
   }
 }
 
@@ -92,10 +94,9 @@ bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileEr
   std::wstring systemPath = systemName(*path, path->components.size());
   // Backup semantics let a directory be opened too, so that it can be
   // reported as a directory.
-  HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
-                            nullptr);
+  HANDLE file = CreateFileW(
+      systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(err, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const char* refused = nullptr;
@@ -168,8 +169,8 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   file.target = target;
   TempFilesLock lock;
   DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && file.system == INVALID_HANDLE_VALUE &&
-                        error == ERROR_FILE_EXISTS;
+  for (int attempt = 0;
+       attempt < 100 && file.system == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS;
        ++attempt) {
     file.tempName = tempNameBeside(target);
     // Shared for deletion only, so that the control handler can delete it
@@ -247,18 +248,16 @@ long WindowsPlatform::readFile(FileHandle handle, char* buffer, size_t count, Fi
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
-  return file.reading.read(buffer, count, [&](char* into, size_t most) {
-    return readSome(file, into, most, err);
-  });
+  return file.reading.read(
+      buffer, count, [&](char* into, size_t most) { return readSome(file, into, most, err); });
 }
 
 long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
   OpenFile* found = openForReading(handle, err);
   if (found == nullptr) return -1;
   OpenFile& file = *found;
-  return file.reading.peek(into, count, [&](char* buffer, size_t most) {
-    return readSome(file, buffer, most, err);
-  });
+  return file.reading.peek(
+      into, count, [&](char* buffer, size_t most) { return readSome(file, buffer, most, err); });
 }
 
 void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
@@ -286,8 +285,8 @@ bool WindowsPlatform::writeOut(OpenFile& file, const char* data, size_t size, Fi
     DWORD written = 0;
     if (!WriteFile(file.system, data, static_cast<DWORD>(left), &written, nullptr) ||
         written == 0) {
-      DWORD error = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                     : GetLastError();
+      DWORD error =
+          written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
       fail(&file.failure, error);
       // What was written is of no use now, and may fill the disk.
       discardCreated(file);
@@ -320,9 +319,8 @@ bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
   }
   if (file.failure.kind == FileError::Kind::none) {
     FileError ignored;
-    file.writing.flush([&](const char* data, size_t size) {
-      return writeOut(file, data, size, &ignored);
-    });
+    file.writing.flush(
+        [&](const char* data, size_t size) { return writeOut(file, data, size, &ignored); });
   }
   if (file.failure.kind != FileError::Kind::none) {
     discardCreated(file);

@@ -75,15 +75,9 @@ ConsoleInputRecord recordOf(const INPUT_RECORD& record) {
       taken.bufferColumns = record.Event.WindowBufferSizeEvent.dwSize.X;
       taken.bufferRows = record.Event.WindowBufferSizeEvent.dwSize.Y;
       break;
-    case MOUSE_EVENT:
-      taken.type = ConsoleInputRecord::Type::mouse;
-      break;
-    case MENU_EVENT:
-      taken.type = ConsoleInputRecord::Type::menu;
-      break;
-    default:
-      taken.type = ConsoleInputRecord::Type::focus;
-      break;
+    case MOUSE_EVENT: taken.type = ConsoleInputRecord::Type::mouse; break;
+    case MENU_EVENT: taken.type = ConsoleInputRecord::Type::menu; break;
+    default: taken.type = ConsoleInputRecord::Type::focus; break;
   }
   return taken;
 }
@@ -147,8 +141,7 @@ void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
 void WindowsPlatform::flushOutput() {
   attendWindow();
   if (!pendingOutput_.empty() && !outputLost_) {
-    DWORD failed =
-        consoleOutput_ ? carryOut(pendingOutput_) : writeText(output_, pendingOutput_);
+    DWORD failed = consoleOutput_ ? carryOut(pendingOutput_) : writeText(output_, pendingOutput_);
     if (failed != 0) {
       // terminate() flushes too, and finds nothing more to write.
       outputLost_ = true;
@@ -186,7 +179,8 @@ DWORD WindowsPlatform::carryOut(std::string_view output) {
       for (SHORT row = window.Top; row <= window.Bottom; ++row) {
         DWORD done;
         FillConsoleOutputCharacterW(output_, L' ', width, COORD{window.Left, row}, &done);
-        FillConsoleOutputAttribute(output_, info.wAttributes, width, COORD{window.Left, row}, &done);
+        FillConsoleOutputAttribute(output_, info.wAttributes, width, COORD{window.Left, row},
+                                   &done);
       }
       continue;
     }
@@ -288,9 +282,8 @@ std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
 }
 
 long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  std::optional<std::string> line =
-      editLine(keys_, display_, pendingOutput_, lastLine_, capacity, !consoleInput_,
-               [&] { return pumpKeys(true); });
+  std::optional<std::string> line = editLine(keys_, display_, pendingOutput_, lastLine_, capacity,
+                                             !consoleInput_, [&] { return pumpKeys(true); });
   if (!line) return -1;
   lastLine_ = std::move(*line);
   std::memcpy(buffer, lastLine_.data(), lastLine_.size());
@@ -337,9 +330,7 @@ bool Platform::asksForHelp(std::string_view argument) {
 }
 
 // The manuals come in the programs' zip as HTML files beside them.
-std::string Platform::manualOf(std::string_view program) {
-  return std::string(program) + ".html";
-}
+std::string Platform::manualOf(std::string_view program) { return std::string(program) + ".html"; }
 
 bool Platform::manualsBesidePrograms() { return true; }
 

@@ -67,8 +67,8 @@ DWORD writeText(HANDLE handle, std::string_view utf8) {
   DWORD mode;
   if (GetConsoleMode(handle, &mode)) {
     std::wstring wide(utf8.size(), L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                wide.data(), static_cast<int>(wide.size()));
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                static_cast<int>(wide.size()));
     // A console takes a limited amount in one call.
     constexpr int kMostAtOnce = 8192;
     for (int at = 0; at < n;) {
@@ -111,10 +111,10 @@ bool takeOver(bool console) {
   // Keys one at a time and without echo; Ctrl+C is still handled by the
   // system, as ISIG keeps it a signal on POSIX; changes of the window's
   // size come as records among the keys, as SIGWINCH comes on POSIX.
-  DWORD raw = (inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                               ENABLE_MOUSE_INPUT |
-                                               ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-              ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+  DWORD raw =
+      (inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                       ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+      ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
   if (!SetConsoleMode(input(), raw)) {
     DWORD error = GetLastError();
     throw std::runtime_error("cannot set up the console (error " + std::to_string(error) + ")");
@@ -145,9 +145,7 @@ int claimTempName(const std::wstring& name) {
   return slot;
 }
 
-void releaseTempName(int slot) {
-  g_tempNames.erase(slot);
-}
+void releaseTempName(int slot) { g_tempNames.erase(slot); }
 
 void removeTempFiles() { removeTempFilesLocked(); }
 

@@ -15,7 +15,8 @@ ScreenId indexReader(Program& p) {
   printLines(p.console, {kReading});
   s.screenLines = readIndexHeader(p.lineReader, p.endOfData);
   p.failureHandler = ScreenId::FatalErrorScreen;
-  if (!readIndexEntries(p.lineReader, p.endOfData, &s.indexTable)) return ScreenId::IndexFormatError;
+  if (!readIndexEntries(p.lineReader, p.endOfData, &s.indexTable))
+    return ScreenId::IndexFormatError;
   s.visibleRows = static_cast<int16_t>(s.screenLines - 4);
   if (s.visibleRows > s.indexTable.entryCount) s.visibleRows = s.indexTable.entryCount;
   if (s.visibleRows > 9) s.visibleRows = 9;

@@ -6,11 +6,11 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "files/line_reader.h"
+#include "files/list_writer.h"
 #include "platform/platform.h"
 #include "screens/run_state.h"
 #include "text/failure.h"
-#include "files/line_reader.h"
-#include "files/list_writer.h"
 
 namespace mondlst {
 

@@ -38,9 +38,9 @@ void writeStandard(Platform& platform, Platform::StandardStream stream, std::str
 int answer(Platform& platform, std::string_view text, std::string_view what) {
   FileError err;
   if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
-  writeStandard(platform, Platform::StandardStream::errors,
-                "mondlst: cannot write the " + std::string(what) + ": " +
-                    sjis::toUtf8(err.text) + "\n");
+  writeStandard(
+      platform, Platform::StandardStream::errors,
+      "mondlst: cannot write the " + std::string(what) + ": " + sjis::toUtf8(err.text) + "\n");
   return 1;
 }
 
@@ -69,20 +69,16 @@ std::string programHelp() {
 int answerProgramOptions(Platform& platform, const ProgramOptions& options,
                          std::string_view version) {
   switch (options.action) {
-    case ProgramOptions::Action::help:
-      return answer(platform, programHelp(), "help");
-    case ProgramOptions::Action::version:
-      return answer(platform, version, "version");
+    case ProgramOptions::Action::help: return answer(platform, programHelp(), "help");
+    case ProgramOptions::Action::version: return answer(platform, version, "version");
     case ProgramOptions::Action::usageError: {
-      const char* what = options.refused.starts_with('-') ? "unknown option "
-                                                          : "no argument is taken: ";
+      const char* what =
+          options.refused.starts_with('-') ? "unknown option " : "no argument is taken: ";
       writeStandard(platform, Platform::StandardStream::errors,
-                    "mondlst: " + std::string(what) + options.refused + "\n" +
-                        std::string(kUsage));
+                    "mondlst: " + std::string(what) + options.refused + "\n" + std::string(kUsage));
       return 2;
     }
-    case ProgramOptions::Action::run:
-      break;
+    case ProgramOptions::Action::run: break;
   }
   return 0;
 }

@@ -16,12 +16,20 @@ bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool sendsNothing(uint16_t vk) {
   using namespace virtual_key;
   switch (vk) {
-    case kShift: case kControl: case kMenu: case kCapital: case kNumLock: case kScroll:
-    case kLeftWindows: case kRightWindows: case kKana: case kKanji: case kConvert:
-    case kNonConvert: case kProcessKey:
-      return true;
-    default:
-      return vk >= kLeftShift && vk <= kRightMenu;
+    case kShift:
+    case kControl:
+    case kMenu:
+    case kCapital:
+    case kNumLock:
+    case kScroll:
+    case kLeftWindows:
+    case kRightWindows:
+    case kKana:
+    case kKanji:
+    case kConvert:
+    case kNonConvert:
+    case kProcessKey: return true;
+    default: return vk >= kLeftShift && vk <= kRightMenu;
   }
 }
 

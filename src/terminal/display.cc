@@ -79,8 +79,7 @@ void Display::directByte(uint8_t b, std::string& out) {
   sequence_.push_back(static_cast<char>(b));
   int row = 0, column = 0;
   switch (parseSequence(sequence_, &row, &column)) {
-    case Parse::incomplete:
-      return;
+    case Parse::incomplete: return;
     case Parse::clear:
       if (fits_) out += "\x1b[2J\x1b[H";
       screen_.clear();

@@ -24,10 +24,9 @@ struct KnownSequence {
   Key key;
 };
 constexpr KnownSequence kKnownSequences[] = {
-    {"\x1b[A", Key::up},    {"\x1bOA", Key::up},    {"\x1b[B", Key::down},
-    {"\x1bOB", Key::down},  {"\x1b[C", Key::right}, {"\x1bOC", Key::right},
-    {"\x1b[D", Key::left},  {"\x1bOD", Key::left},  {"\x1bOR", Key::f3},
-    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
+    {"\x1b[A", Key::up},    {"\x1bOA", Key::up},    {"\x1b[B", Key::down}, {"\x1bOB", Key::down},
+    {"\x1b[C", Key::right}, {"\x1bOC", Key::right}, {"\x1b[D", Key::left}, {"\x1bOD", Key::left},
+    {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
 };
 
 }  // namespace
@@ -201,7 +200,7 @@ void KeyDecoder::finishUtf8() {
 }
 
 void KeyDecoder::settle() {
-  Key key = held_ == "\x1b"   ? Key::escape
+  Key key = held_ == "\x1b"    ? Key::escape
             : held_[0] == kEsc ? Key::otherSequence
                                : Key::unrepresentable;
   held_.clear();

@@ -16,10 +16,10 @@
 namespace mondlst {
 
 enum class Key {
-  character,        ///< a character that shows: ASCII or Shift-JIS
-  control,          ///< a control byte without a key of its own (CR, LF, Ctrl+K)
-  backspace,        ///< 0x7F or 0x08
-  escape,           ///< Esc on its own
+  character,  ///< a character that shows: ASCII or Shift-JIS
+  control,    ///< a control byte without a key of its own (CR, LF, Ctrl+K)
+  backspace,  ///< 0x7F or 0x08
+  escape,     ///< Esc on its own
   up,
   down,
   right,

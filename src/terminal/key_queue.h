@@ -78,7 +78,7 @@ class KeyQueue {
 
   bool script_;
   std::deque<KeyEvent> keys_;
-  size_t frontTaken_ = 0;  // bytes of the front key already taken
+  size_t frontTaken_ = 0;       // bytes of the front key already taken
   bool frontReleased_ = false;  // a script's front key counts as waiting
   bool skipLineFeed_ = false;
 };

@@ -18,9 +18,7 @@ void appendErase(std::string& echo, size_t cells) {
 bool LineEditor::feed(const KeyEvent& key) {
   if (finished_) return true;
   switch (key.key) {
-    case Key::character:
-      append(key.bytes);
-      break;
+    case Key::character: append(key.bytes); break;
     case Key::control:
       if (key.bytes == "\r" || (lineFeedEndsLine_ && key.bytes == "\n")) {
         echo_.push_back('\r');
@@ -34,9 +32,7 @@ bool LineEditor::feed(const KeyEvent& key) {
         appendErase(echo_, length);
       }
       break;
-    case Key::escape:
-      eraseAll();
-      break;
+    case Key::escape: eraseAll(); break;
     case Key::up:
     case Key::f3: {
       // With no line typed yet there is nothing to bring back, and what is

@@ -49,7 +49,8 @@ std::vector<ScreenCommand> screenCommandsOf(std::string_view output) {
   size_t textStart = 0;
   auto endText = [&](size_t at) {
     if (at > textStart) {
-      commands.push_back({ScreenCommand::Kind::text, output.substr(textStart, at - textStart), 0, 0});
+      commands.push_back(
+          {ScreenCommand::Kind::text, output.substr(textStart, at - textStart), 0, 0});
     }
   };
   for (size_t at = output.find('\x1b'); at != std::string_view::npos;

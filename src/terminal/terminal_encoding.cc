@@ -12,7 +12,7 @@ TerminalEncoding terminalEncodingOf(std::string_view codeset) {
     key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
   static constexpr std::string_view kShiftJisNames[] = {
-      "SHIFTJIS", "SJIS",  "CP932",  "WINDOWS31J", "MS932",       "MSKANJI",
+      "SHIFTJIS", "SJIS",   "CP932",      "WINDOWS31J",   "MS932",         "MSKANJI",
       "PCK",      "IBM943", "CSSHIFTJIS", "CSWINDOWS31J", "SHIFTJISX0213",
   };
   for (std::string_view name : kShiftJisNames) {

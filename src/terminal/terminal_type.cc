@@ -15,8 +15,7 @@ std::string whyScreensCannotBeShown(const char* term) {
   } else {
     return {};
   }
-  return "this terminal cannot move the cursor (" + which +
-         "); run it in a terminal such as xterm";
+  return "this terminal cannot move the cursor (" + which + "); run it in a terminal such as xterm";
 }
 
 }  // namespace mondlst

@@ -93,8 +93,7 @@ size_t folderLength(std::string_view text) {
   return drive ? 2 : 0;
 }
 
-void expandInto(const Argument& argument, const FolderLister& list,
-                std::vector<std::string>& out) {
+void expandInto(const Argument& argument, const FolderLister& list, std::vector<std::string>& out) {
   std::string_view text = argument.text;
   size_t folder = folderLength(text);
   std::string_view pattern = text.substr(folder);

@@ -4,9 +4,8 @@ namespace mondlst {
 
 Text failureMessage(FailureCode code) {
   static const Text kMessages[] = {
-      Text::constant("F error "), Text::constant("E error "),
-      Text::constant("D error "), Text::constant("$ error "),
-      Text::constant("M error "),
+      Text::constant("F error "), Text::constant("E error "), Text::constant("D error "),
+      Text::constant("$ error "), Text::constant("M error "),
   };
   switch (code) {
     case FailureCode::F: return kMessages[0];

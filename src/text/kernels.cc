@@ -63,9 +63,9 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
       };
       __m128i here = at(0);
       // An LF, or a CR that no LF follows; a possible marker two bytes on.
-      __m128i end = _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
-                                 _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs),
-                                                  _mm_cmpeq_epi8(here, crs)));
+      __m128i end =
+          _mm_or_si128(_mm_cmpeq_epi8(here, lfs),
+                       _mm_andnot_si128(_mm_cmpeq_epi8(at(1), lfs), _mm_cmpeq_epi8(here, crs)));
       __m128i stop = _mm_and_si128(end, _mm_cmpeq_epi8(at(2), hashes));
       wordEnds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(end))} << i;
       wordStops |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(stop))} << i;
@@ -89,9 +89,8 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
 
 // The same, 32 bytes at a time; a processor with AVX2 has a popcount
 // instruction as well, which the count of the lines takes.
-[[gnu::target("avx2,popcnt")]] void markWordsAvx2(const char* bytes, size_t words,
-                                                  uint64_t* ends, uint64_t* stops,
-                                                  int32_t* before) {
+[[gnu::target("avx2,popcnt")]] void markWordsAvx2(const char* bytes, size_t words, uint64_t* ends,
+                                                  uint64_t* stops, int32_t* before) {
   const __m256i crs = _mm256_set1_epi8('\r');
   const __m256i lfs = _mm256_set1_epi8('\n');
   const __m256i hashes = _mm256_set1_epi8('#');
@@ -100,9 +99,9 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
     for (int i = 0; i < 2; ++i) {
       const char* p = bytes + w * 64 + i * 32;
       __m256i here = load32(p);
-      __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, lfs),
-                                    _mm256_andnot_si256(_mm256_cmpeq_epi8(load32(p + 1), lfs),
-                                                        _mm256_cmpeq_epi8(here, crs)));
+      __m256i end = _mm256_or_si256(
+          _mm256_cmpeq_epi8(here, lfs),
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(load32(p + 1), lfs), _mm256_cmpeq_epi8(here, crs)));
       __m256i stop = _mm256_and_si256(end, _mm256_cmpeq_epi8(load32(p + 2), hashes));
       halves[i][0] = maskOf(end);
       halves[i][1] = maskOf(stop);
@@ -280,8 +279,8 @@ constexpr size_t kNone = ~size_t{0};
 // start at `sure`, the first byte that begins no character, or kNone.
 // `secondAtStart`: 1 when the block's first byte is a second byte; it
 // becomes that of the next block.
-size_t firstInBlock(const Characters& c, const char* bytes, size_t i, uint64_t high,
-                    uint64_t leads, uint64_t sure, uint64_t& secondAtStart) {
+size_t firstInBlock(const Characters& c, const char* bytes, size_t i, uint64_t high, uint64_t leads,
+                    uint64_t sure, uint64_t& secondAtStart) {
   // The second bytes: those after a run of lead bytes of odd length, the
   // run counted from the first that is not itself a second byte.
   constexpr uint64_t kEven = 0x5555555555555555ull;

@@ -31,7 +31,6 @@ int32_t PieceMarks::mark(const char* bytes, size_t size) {
   return lines_;
 }
 
-
 MarkedLines::MarkedLines(const LinePieces& pieces) : MarkedLines(pieces.bytes(), pieces.marks()) {}
 
 namespace {

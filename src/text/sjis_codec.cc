@@ -65,15 +65,17 @@ char32_t toUnicode(uint16_t code) {
   int lead = leadIndex(static_cast<uint8_t>(code >> 8));
   int trail = trailIndex(static_cast<uint8_t>(code & 0xFF));
   if (lead < 0 || trail < 0) return 0;
-  return kDoubleByteCodePoints[static_cast<size_t>(lead) * kTrailBytes + static_cast<size_t>(trail)];
+  return kDoubleByteCodePoints[static_cast<size_t>(lead) * kTrailBytes +
+                               static_cast<size_t>(trail)];
 }
 
 std::string fromUnicode(char32_t cp) {
   if (cp == 0) return {};
   if (cp < 0x80) return std::string(1, static_cast<char>(cp));
   const CodeOfCodePoint* end = kCodesOfCodePoints + kCodesOfCodePointsCount;
-  const CodeOfCodePoint* found = std::lower_bound(
-      kCodesOfCodePoints, end, cp, [](const CodeOfCodePoint& c, char32_t v) { return c.codePoint < v; });
+  const CodeOfCodePoint* found =
+      std::lower_bound(kCodesOfCodePoints, end, cp,
+                       [](const CodeOfCodePoint& c, char32_t v) { return c.codePoint < v; });
   if (found == end || found->codePoint != cp) return {};
   if (found->code < 0x100) return std::string(1, static_cast<char>(found->code));
   return std::string{static_cast<char>(found->code >> 8), static_cast<char>(found->code & 0xFF)};

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "text/sjis_codec.h"
 #include "text/failure.h"
+#include "text/sjis_codec.h"
 
 namespace mondlst {
 
@@ -70,9 +70,7 @@ Text Text::constant(std::string_view bytes) {
   return Text(b);
 }
 
-Text Text::fromUtf8(std::string_view utf8) {
-  return constant(sjis::fromUtf8(utf8));
-}
+Text Text::fromUtf8(std::string_view utf8) { return constant(sjis::fromUtf8(utf8)); }
 
 Text Text::make(std::string_view bytes) {
   if (bytes.empty()) return Text();
@@ -103,9 +101,7 @@ Text::Text(const Text& other) noexcept : block_(other.block_) {
   if (block_ != nullptr) ++block_->refs;
 }
 
-Text::Text(Text&& other) noexcept : block_(other.block_) {
-  other.block_ = nullptr;
-}
+Text::Text(Text&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
 
 Text& Text::operator=(const Text& other) noexcept {
   if (other.block_ != nullptr) ++other.block_->refs;
@@ -148,8 +144,6 @@ std::string_view Text::view() const noexcept {
   return std::string_view(block_->bytes(), block_->length);
 }
 
-size_t Text::size() const noexcept {
-  return block_ == nullptr ? 0 : block_->length;
-}
+size_t Text::size() const noexcept { return block_ == nullptr ? 0 : block_->length; }
 
 }  // namespace mondlst

@@ -41,13 +41,9 @@ class Text {
   size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
   /// The byte at 0-based index `i`, as an unsigned value.
-  uint8_t at(size_t i) const noexcept {
-    return static_cast<uint8_t>(view()[i]);
-  }
+  uint8_t at(size_t i) const noexcept { return static_cast<uint8_t>(view()[i]); }
 
-  friend bool operator==(const Text& a, const Text& b) noexcept {
-    return a.view() == b.view();
-  }
+  friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
 
   struct Block;
 

@@ -5,8 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "text/text.h"

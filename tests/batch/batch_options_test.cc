@@ -55,8 +55,9 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
 }
 
 TEST(BatchOptions, TheUsageLineIsTheHelpsFirst) {
-  EXPECT_TRUE(batchHelp().starts_with("usage: mondlst-batch [-0] [--check] [--] FILE...\n"
-                                      "       mondlst-batch --help | --version\n"));
+  EXPECT_TRUE(
+      batchHelp().starts_with("usage: mondlst-batch [-0] [--check] [--] FILE...\n"
+                              "       mondlst-batch --help | --version\n"));
   // Where the manuals are files beside the programs, the help ends by
   // naming its own.
   const std::string end = Platform::manualsBesidePrograms()

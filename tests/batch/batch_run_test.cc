@@ -111,7 +111,8 @@ TEST_F(BatchRunTest, NamesAreExactToAPipeAndSafeOnATerminal) {
     std::string output;
   } cases[] = {
       {false, {hostile + ".dat", "plain.dat"}, "temp\\" + hostile + ".csv\ntemp\\plain.csv\n"},
-      {false, {"-0", hostile + ".dat", "plain.dat"},
+      {false,
+       {"-0", hostile + ".dat", "plain.dat"},
        "temp\\" + hostile + ".csv" + '\0' + "temp\\plain.csv" + '\0'},
       {true, {hostile + ".dat", "plain.dat"}, "temp\\evil\u241B]0;T\u2407.csv\ntemp\\plain.csv\n"},
       {true, {"--null", hostile + ".dat"}, "temp\\evil\u241B]0;T\u2407.csv"s + '\0'},
@@ -149,8 +150,10 @@ TEST_F(BatchRunTest, AFileThatFailsIsReportedAndTheOthersAreWritten) {
             "mondlst-batch: nolist.dat: cannot write temp/nolist.csv: there is no temp directory "
             "here (make it with: mkdir temp)\n"
             "mondlst-batch: caf\u00e9.dat: the name has characters that Shift-JIS cannot hold\n"
-            "mondlst-batch: " + longName + ": a DATA file's name takes 1 to 127 bytes\n"
-            "mondlst-batch: : a DATA file's name takes 1 to 127 bytes\n");
+            "mondlst-batch: " +
+                longName +
+                ": a DATA file's name takes 1 to 127 bytes\n"
+                "mondlst-batch: : a DATA file's name takes 1 to 127 bytes\n");
   EXPECT_EQ(*listFile("a.csv"), listOfNotebook("a.dat"));
   EXPECT_EQ(*listFile("季節.csv"), listOfNotebook("季節.dat"));
   EXPECT_EQ(listFile("nolist.csv"), nullptr);
@@ -184,24 +187,37 @@ TEST_F(BatchRunTest, AListMadeTwiceIsReportedAndTheLastWins) {
     std::string errors;
     std::string listFrom;  // the DATA file that the list is made from at the end
   } cases[] = {
-      {"one base name in two folders", {"a/X.DAT", "b/X.DAT"}, "temp\\X.csv\ntemp\\X.csv\n",
-       "temp\\X.csv: made again from b/X.DAT; the list of a/X.DAT is replaced\n", "b/X.DAT"},
+      {"one base name in two folders",
+       {"a/X.DAT", "b/X.DAT"},
+       "temp\\X.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from b/X.DAT; the list of a/X.DAT is replaced\n",
+       "b/X.DAT"},
       // Matched as the file system matches names, whatever their case.
-      {"in another case", {"a/x.dat", "B\\X.Dat"}, "temp\\x.csv\ntemp\\X.csv\n",
-       "temp\\X.csv: made again from B\\X.Dat; the list of a/x.dat is replaced\n", "B\\X.Dat"},
-      {"three times", {"a/X.DAT", "b/X.DAT", "c/X.DAT"},
+      {"in another case",
+       {"a/x.dat", "B\\X.Dat"},
+       "temp\\x.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from B\\X.Dat; the list of a/x.dat is replaced\n",
+       "B\\X.Dat"},
+      {"three times",
+       {"a/X.DAT", "b/X.DAT", "c/X.DAT"},
        "temp\\X.csv\ntemp\\X.csv\ntemp\\X.csv\n",
        "temp\\X.csv: made again from b/X.DAT; the list of a/X.DAT is replaced\n"
        "temp\\X.csv: made again from c/X.DAT; the list of b/X.DAT is replaced\n",
        "c/X.DAT"},
-      {"the same name twice", {"a/X.DAT", "a/X.DAT"}, "temp\\X.csv\ntemp\\X.csv\n",
-       "temp\\X.csv: made again from a/X.DAT; the list of a/X.DAT is replaced\n", "a/X.DAT"},
+      {"the same name twice",
+       {"a/X.DAT", "a/X.DAT"},
+       "temp\\X.csv\ntemp\\X.csv\n",
+       "temp\\X.csv: made again from a/X.DAT; the list of a/X.DAT is replaced\n",
+       "a/X.DAT"},
       // A list that fails replaces nothing.
-      {"the second fails", {"a/X.DAT", "none/X.DAT"}, "temp\\X.csv\n",
+      {"the second fails",
+       {"a/X.DAT", "none/X.DAT"},
+       "temp\\X.csv\n",
        "mondlst-batch: none/X.DAT: cannot open none/X.DAT: No such file or directory\n",
        "a/X.DAT"},
       // Names on the error stream show their control characters as symbols.
-      {"control characters", {"a/\x1b.dat", "b/\x1b.dat"},
+      {"control characters",
+       {"a/\x1b.dat", "b/\x1b.dat"},
        "temp\\\x1b.csv\ntemp\\\x1b.csv\n",
        "temp\\\u241B.csv: made again from b/\u241B.dat; the list of a/\u241B.dat is replaced\n",
        "b/\x1b.dat"},

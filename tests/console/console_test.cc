@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scripted_platform.h"
 #include "files/list_writer.h"
+#include "platform/scripted_platform.h"
 
 namespace mondlst {
 namespace {
@@ -79,10 +79,8 @@ TEST_F(ConsoleTest, AutomaticBreakAfterThe80thByte) {
   const Row rows[] = {
       {"80 bytes and a new line break twice", a80 + "\r\n", a80 + "\r\n\r\n", 0},
       {"the 81st byte opens the next line", a80 + "b", a80 + "\r\nb", 1},
-      {"a double-byte character at column 79 is split", a79 + "\x82\xa0",
-       a79 + "\x82\r\n\xa0", 1},
-      {"a CR before the 80th byte restarts the count", a79 + "\r" + a79,
-       a79 + "\r" + a79, 79},
+      {"a double-byte character at column 79 is split", a79 + "\x82\xa0", a79 + "\x82\r\n\xa0", 1},
+      {"a CR before the 80th byte restarts the count", a79 + "\r" + a79, a79 + "\r" + a79, 79},
       {"LF does not restart it", a79 + "\nb", a79 + "\nb\r\n", 0},
   };
   for (const Row& row : rows) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/scripted_platform.h"
 #include "files/list_writer.h"
+#include "platform/scripted_platform.h"
 #include "text/text_ops.h"
 
 namespace mondlst {
@@ -28,17 +28,12 @@ class KeyboardTest : public testing::Test {
 
 TEST_F(KeyboardTest, KeyNameOfEveryByte) {
   const std::map<int, std::string_view> named = {
-      {0x0D, "Enter"}, {0x20, "Space"},
-      {0x4D, "M"},     {0x6D, "M"},     {0x0C, "M"},
-      {0x50, "N"},     {0x4E, "N"},     {0x6E, "N"},  {0x0A, "N"},
-      {0x48, "B"},     {0x42, "B"},     {0x62, "B"},  {0x0B, "B"},
-      {0x4B, "V"},     {0x56, "V"},     {0x76, "V"},  {0x08, "V"},
-      {0x30, "0"},     {0x31, "1"},     {0x32, "2"},  {0x33, "3"},
-      {0x34, "4"},     {0x35, "5"},     {0x36, "6"},  {0x37, "7"},
-      {0x38, "8"},     {0x39, "9"},
-      {0x46, "F"},     {0x66, "F"},
-      {0x1B, "Esc"},   {0x45, "Esc"},   {0x65, "Esc"},
-      {0x59, "Y"},     {0x79, "Y"},
+      {0x0D, "Enter"}, {0x20, "Space"}, {0x4D, "M"}, {0x6D, "M"}, {0x0C, "M"}, {0x50, "N"},
+      {0x4E, "N"},     {0x6E, "N"},     {0x0A, "N"}, {0x48, "B"}, {0x42, "B"}, {0x62, "B"},
+      {0x0B, "B"},     {0x4B, "V"},     {0x56, "V"}, {0x76, "V"}, {0x08, "V"}, {0x30, "0"},
+      {0x31, "1"},     {0x32, "2"},     {0x33, "3"}, {0x34, "4"}, {0x35, "5"}, {0x36, "6"},
+      {0x37, "7"},     {0x38, "8"},     {0x39, "9"}, {0x46, "F"}, {0x66, "F"}, {0x1B, "Esc"},
+      {0x45, "Esc"},   {0x65, "Esc"},   {0x59, "Y"}, {0x79, "Y"},
   };
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);
@@ -194,8 +189,7 @@ TEST_F(KeyboardTest, ReadLinePromptsAgainAfterAFailure) {
   const std::string q100(100, 'q');
   const Row rows[] = {
       {"unclosed quote", false, "\"abc\rok\r", "? \"abc\r\n$ error ? ok\r\n"},
-      {"the other quote does not close", false, "'ab\"\rok\r",
-       "? 'ab\"\r\n$ error ? ok\r\n"},
+      {"the other quote does not close", false, "'ab\"\rok\r", "? 'ab\"\r\n$ error ? ok\r\n"},
       {"no room for the typed text", true, q100 + "\rok\r",
        "? " + q100 + "\r\n" + "M error ? ok\r\n"},
   };

@@ -18,7 +18,8 @@ namespace {
 // cut at 77 bytes, one left open into the next, an answer with none open,
 // Japanese text, a lone CR and a last line without a line end.
 std::string awkwardNotebook() {
-  return "LESSON\r\nQ#0001#\r\n" + toSjis("りんごとみかんとぶどうとももとなしとかきといちごとすいか") +
+  return "LESSON\r\nQ#0001#\r\n" +
+         toSjis("りんごとみかんとぶどうとももとなしとかきといちごとすいか") +
          "\r\nand a long English line that takes the text well past the cut\r\nA#0001#\r\n"
          "Q#0002#\r\nopen\rQ#0003#\r\nthree\nA#0003#\r\nA#9#\r\nQ#0004#\r\nlast";
 }
@@ -91,7 +92,8 @@ TEST(Batch, AFailedListGivesUpWhatItHeldForTheNext) {
   EXPECT_EQ(run.errors.find("good.dat"), std::string::npos) << run.errors;
   EXPECT_EQ(readFile(dir.path() / "temp" / "good.csv"), listOf("good.dat", notebook(2)));
   // Nothing of the failed lists stays.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{}),
+            1);
 }
 
 TEST(Batch, NamesCannotDriveATerminal) {
@@ -104,10 +106,12 @@ TEST(Batch, NamesCannotDriveATerminal) {
   PipedRun exact = runPiped({MONDLST_BATCH_BINARY, hostile + ".dat"}, dir.path(), "");
   EXPECT_EQ(exact.status, 0) << exact.errors;
   EXPECT_EQ(exact.output, "temp/" + hostile + ".csv\n");
-  PipedRun nulls = runPiped({MONDLST_BATCH_BINARY, "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
+  PipedRun nulls =
+      runPiped({MONDLST_BATCH_BINARY, "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
   EXPECT_EQ(nulls.output, std::string("temp/") + hostile + ".csv" + '\0');
   // The error stream shows every control character as a symbol.
-  PipedRun missing = runPiped({MONDLST_BATCH_BINARY, "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
+  PipedRun missing =
+      runPiped({MONDLST_BATCH_BINARY, "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
   EXPECT_EQ(missing.status, 1);
   for (char c : missing.errors.substr(0, missing.errors.size() - 1)) {
     EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "a control byte reached the error stream";
@@ -185,7 +189,8 @@ TEST(Batch, OutputThatIsLostIsAFailure) {
     PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a.dat"}, dir.path(), "", outputTo);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("mondlst-batch: cannot write the names of the lists"), std::string::npos)
+    EXPECT_NE(run.errors.find("mondlst-batch: cannot write the names of the lists"),
+              std::string::npos)
         << run.errors;
     // The list itself is written all the same.
     EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", notebook(2)));
@@ -198,8 +203,8 @@ TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
   writeFile(dir.path() / "a.dat", notebook(2).data);
   writeFile(dir.path() / "b.dat", "Q#0009#\r\nleft open\r\n");
   writeFile(dir.path() / "c.dat", "A#1#\r\n");
-  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a.dat", "missing.dat", "b.dat", "c.dat"},
-                          dir.path(), "");
+  PipedRun run =
+      runPiped({MONDLST_BATCH_BINARY, "a.dat", "missing.dat", "b.dat", "c.dat"}, dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "temp/a.csv\ntemp/b.csv\ntemp/c.csv\n");
@@ -227,22 +232,28 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
   EXPECT_EQ(clean.errors, "clean.dat: no problems\n");
 
   // -0 is for the names of lists, and there are none.
-  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
-                          dir.path(), "");
+  PipedRun run = runPiped(
+      {MONDLST_BATCH_BINARY, "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
+      dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output,
-            "bad.dat:1: warning: answer marker without a question marker before it: its row has no question "
-            "text [answer-without-question]\n"
-            "bad.dat:2: warning: question marker without an answer marker: its text runs on into the question "
-            "on line 4 [question-without-answer]\n"
-            "bad.dat:4: warning: question marker without an answer marker before the end of the data: it gets "
-            "no row [question-without-answer]\n"
-            "bad.dat:4: warning: question number \"0001\" is used before, on line 2 [duplicate-number]\n"
-            "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as text, not as an "
-            "answer marker [not-a-marker]\n"
-            "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
-            "[unended-last-line]\n");
+  EXPECT_EQ(
+      run.output,
+      "bad.dat:1: warning: answer marker without a question marker before it: its row has no "
+      "question "
+      "text [answer-without-question]\n"
+      "bad.dat:2: warning: question marker without an answer marker: its text runs on into the "
+      "question "
+      "on line 4 [question-without-answer]\n"
+      "bad.dat:4: warning: question marker without an answer marker before the end of the data: it "
+      "gets "
+      "no row [question-without-answer]\n"
+      "bad.dat:4: warning: question number \"0001\" is used before, on line 2 [duplicate-number]\n"
+      "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as text, "
+      "not as an "
+      "answer marker [not-a-marker]\n"
+      "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
+      "[unended-last-line]\n");
   EXPECT_EQ(run.errors,
             "bad.dat: 5 warnings\n"
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
@@ -263,9 +274,10 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
   const std::string odd =
       ": warning: marker is not \"Q#\", four bytes and \"#\": the question number is \"あ\u2401#\" "
       "[odd-number]\n";
-  EXPECT_EQ(run.output, "odd.dat:1" + odd + "odd.dat:3" + odd +
-                            "odd.dat:3: warning: question number \"あ\u2401#\" is used before, on line 1 "
-                            "[duplicate-number]\n");
+  EXPECT_EQ(run.output,
+            "odd.dat:1" + odd + "odd.dat:3" + odd +
+                "odd.dat:3: warning: question number \"あ\u2401#\" is used before, on line 1 "
+                "[duplicate-number]\n");
   EXPECT_EQ(run.errors, "odd.dat: 3 warnings\n");
 }
 
@@ -281,8 +293,7 @@ std::vector<std::string> sampleNotebooks(const fs::path& examples) {
     for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     fs::path relative = fs::relative(entry.path(), examples);
     bool inTemp = std::find(relative.begin(), relative.end(), fs::path("temp")) != relative.end();
-    if (entry.is_regular_file() && folded.ends_with(".dat") && folded != "index.dat" &&
-        !inTemp) {
+    if (entry.is_regular_file() && folded.ends_with(".dat") && folded != "index.dat" && !inTemp) {
       names.push_back(relative.string());
     }
   }
@@ -296,9 +307,9 @@ TEST(Batch, TheSampleNotebooksAreTheDatFilesButTheIndexes) {
   for (const char* folder : {"temp", "many", "many/temp"}) {
     fs::create_directory(dir.path() / folder);
   }
-  for (const char* name : {"A.DAT", "b.dat", "index.dat", "screen.txt", "temp/A.csv",
-                           "temp/old.dat", "many/C.Dat", "many/INDEX.DAT", "many/temp/C.csv",
-                           ".keep"}) {
+  for (const char* name :
+       {"A.DAT", "b.dat", "index.dat", "screen.txt", "temp/A.csv", "temp/old.dat", "many/C.Dat",
+        "many/INDEX.DAT", "many/temp/C.csv", ".keep"}) {
     writeFile(dir.path() / name, "");
   }
   EXPECT_EQ(sampleNotebooks(dir.path()),
@@ -325,7 +336,11 @@ TEST(Batch, MissingTempAndUsageErrors) {
     std::string output;     // exactly, or
     std::string errorPart;  // a part of the error stream
   } cases[] = {
-      {{"a.dat"}, 1, "", "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)\n"},
+      {{"a.dat"},
+       1,
+       "",
+       "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it "
+       "with: mkdir temp)\n"},
       {{}, 2, "", "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n"},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
   };
@@ -362,15 +377,17 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
       {{MONDLST_BINARY, "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
       {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, batchUsage + "\n", ""},
       {{MONDLST_BATCH_BINARY, "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BINARY, "a.dat"}, 2, "",
-       "mondlst: no argument is taken: a.dat\n" + usage},
-      {{MONDLST_BINARY, "--verbose"}, 2, "",
-       "mondlst: unknown option --verbose\n" + usage},
-      {{MONDLST_BATCH_BINARY, "--help"}, 0,
-       batchUsage + "\n       mondlst-batch --help | --version\n", ""},
+      {{MONDLST_BINARY, "a.dat"}, 2, "", "mondlst: no argument is taken: a.dat\n" + usage},
+      {{MONDLST_BINARY, "--verbose"}, 2, "", "mondlst: unknown option --verbose\n" + usage},
+      {{MONDLST_BATCH_BINARY, "--help"},
+       0,
+       batchUsage + "\n       mondlst-batch --help | --version\n",
+       ""},
       {{MONDLST_BATCH_BINARY, "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
       {{MONDLST_BATCH_BINARY}, 2, "", batchUsageError},
-      {{MONDLST_BATCH_BINARY, "-q", "a.dat"}, 2, "",
+      {{MONDLST_BATCH_BINARY, "-q", "a.dat"},
+       2,
+       "",
        "mondlst-batch: unknown option -q\n" + batchUsageError},
   };
   for (const Case& c : cases) {
@@ -418,8 +435,9 @@ TEST(Options, TheKernelSetIsNamedAndCanBeForced) {
       PipedRun refused = runPiped(argv, dir.path(), "");
       EXPECT_EQ(refused.status, 2);
       EXPECT_EQ(refused.output, "");
-      EXPECT_EQ(refused.errors, program + ": MONDLST_KERNELS=avx9: no kernel set is named avx9 "
-                                          "(there are: portable sse2 avx2)\n");
+      EXPECT_EQ(refused.errors, program +
+                                    ": MONDLST_KERNELS=avx9: no kernel set is named avx9 "
+                                    "(there are: portable sse2 avx2)\n");
     }
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -436,14 +454,16 @@ TEST(Options, EveryKernelSetChecksAlike) {
            toSjis("りんご") + "\xfd\r\nA#0001#\r\n";
   }
   writeFile(dir.path() / "bad.dat", bad);
-  PipedRun expected = runPiped({"/usr/bin/env", "MONDLST_KERNELS=portable", MONDLST_BATCH_BINARY,
-                                "--check", "bad.dat"}, dir.path(), "");
+  PipedRun expected = runPiped(
+      {"/usr/bin/env", "MONDLST_KERNELS=portable", MONDLST_BATCH_BINARY, "--check", "bad.dat"},
+      dir.path(), "");
   ASSERT_EQ(expected.status, 1) << expected.errors;
   ASSERT_NE(expected.output.find("[invalid-shift-jis]"), std::string::npos);
   for (std::string set : {"sse2", "avx2"}) {
     SCOPED_TRACE(set);
-    PipedRun run = runPiped({"/usr/bin/env", "MONDLST_KERNELS=" + set, MONDLST_BATCH_BINARY,
-                             "--check", "bad.dat"}, dir.path(), "");
+    PipedRun run = runPiped(
+        {"/usr/bin/env", "MONDLST_KERNELS=" + set, MONDLST_BATCH_BINARY, "--check", "bad.dat"},
+        dir.path(), "");
     if (run.status == 2) {
       EXPECT_TRUE(run.errors.starts_with("mondlst-batch: MONDLST_KERNELS=" + set +
                                          ": this processor has no " + set + " (it has: portable"))

@@ -56,10 +56,10 @@ inline Notebook notebook(int n, const std::string& question = "word") {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", i % 10000);
     std::string text = question + " " + std::to_string(i);
-    b.data += std::string("Q#") + number + "#\r\n" + text + "\r\nA#" + number + "#\r\n" + answer +
-              "\r\n";
-    b.rows += " " + std::to_string(4 * i - 2) + ", " + std::to_string(4 * i) + "," + number +
-              ", " + text + "\r\n";
+    b.data +=
+        std::string("Q#") + number + "#\r\n" + text + "\r\nA#" + number + "#\r\n" + answer + "\r\n";
+    b.rows += " " + std::to_string(4 * i - 2) + ", " + std::to_string(4 * i) + "," + number + ", " +
+              text + "\r\n";
   }
   return b;
 }
@@ -67,8 +67,8 @@ inline Notebook notebook(int n, const std::string& question = "word") {
 /// The whole list file of a notebook read under `name`.
 inline std::string listOf(const std::string& name, const Notebook& b) {
   return toSjis("問題文開始,解答文開始,問題番号,問題文 (DATAfile=") + name + ")\r\n" + b.rows +
-         toSjis(",,, 以上 問題数= " + std::to_string(b.questions) + "問、 総行数= " +
-                std::to_string(4 * b.questions + 1) + "行。") +
+         toSjis(",,, 以上 問題数= " + std::to_string(b.questions) +
+                "問、 総行数= " + std::to_string(4 * b.questions + 1) + "行。") +
          "\r\n";
 }
 

@@ -115,7 +115,8 @@ TEST(KeptScreen, ASmallWindowShowsTheNoticeKeysStillWorkAndTheScreenComesBack) {
   // selection is not drawn again first. Y ends the run.
   const size_t beforeLarge = t.transcript().size();
   t.resize(100, 40);
-  ASSERT_TRUE(t.waitForText("            MONDLST を終了します。よろしいですか？")) << t.screenDump();
+  ASSERT_TRUE(t.waitForText("            MONDLST を終了します。よろしいですか？"))
+      << t.screenDump();
   ASSERT_TRUE(t.waitForKeyWait()) << t.screenDump();
   EXPECT_EQ(t.transcript().find("ファイル番号", beforeLarge), std::string::npos)
       << t.transcript().substr(beforeLarge);

@@ -104,11 +104,10 @@ TEST(Lists, IndexRoadChooseByDigitPageWithArrowsTwoLists) {
   Notebook book = notebook(2);
   writeFile(dir.path() / "ANIMALS.DAT", book.data);
   writeFile(dir.path() / "words" / "Colours.dat", book.data);
-  std::string index = toSjis("; 単語帳\r\nDATA file index\r\nscreen lines =  6\r\n") +
-                      "#0001 ANIMALS.DAT  " + toSjis("動物の名前") + "\r\n" +
-                      "#0002 NONE.DAT  missing\r\n" + "L0003  W003 " +
-                      std::string("words\\colours.dat").append(42 - 17, ' ') + toSjis("色") +
-                      "\r\n";
+  std::string index =
+      toSjis("; 単語帳\r\nDATA file index\r\nscreen lines =  6\r\n") + "#0001 ANIMALS.DAT  " +
+      toSjis("動物の名前") + "\r\n" + "#0002 NONE.DAT  missing\r\n" + "L0003  W003 " +
+      std::string("words\\colours.dat").append(42 - 17, ' ') + toSjis("色") + "\r\n";
   writeFile(dir.path() / "Index.Dat", index);
 
   Terminal t(dir.path());
@@ -131,7 +130,8 @@ TEST(Lists, IndexRoadChooseByDigitPageWithArrowsTwoLists) {
   t.send("\r");
   ASSERT_TRUE(t.waitForText("ファイル番号"));
   t.send("\x1b[B");  // a row down: entries 2 and 3
-  ASSERT_TRUE(t.waitUntil([&] { return t.row(2).find("W003") != std::string::npos; })) << t.screenDump();
+  ASSERT_TRUE(t.waitUntil([&] { return t.row(2).find("W003") != std::string::npos; }))
+      << t.screenDump();
   EXPECT_EQ(t.columnOf(2, "色"), 2 + 8 + 42 + 6);
   t.send("2");
   ASSERT_TRUE(t.waitForText(kMore)) << t.screenDump();

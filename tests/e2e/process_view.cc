@@ -92,9 +92,8 @@ std::map<int, std::string> openDescriptors(pid_t pid) {
 std::optional<uintmax_t> descriptorSize(pid_t pid, int fd) {
   std::error_code err;
   // The link of /proc leads to the file itself, named or not.
-  uintmax_t size = fs::file_size(fs::path("/proc") / std::to_string(pid) / "fd" /
-                                     std::to_string(fd),
-                                 err);
+  uintmax_t size =
+      fs::file_size(fs::path("/proc") / std::to_string(pid) / "fd" / std::to_string(fd), err);
   if (err) return std::nullopt;
   return size;
 }

@@ -126,13 +126,13 @@ std::string nameOfCase(const ::testing::TestParamInfo<std::tuple<Wait, Ending>>&
   return std::string(nameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWait, SignalAtAWait,
-    ::testing::Combine(::testing::Values(Wait::StartMenu, Wait::LineInput, Wait::PagePause),
-                       ::testing::Values(Ending{"Terminate", SIGTERM, nullptr},
-                                         Ending{"Hangup", SIGHUP, nullptr},
-                                         Ending{"CtrlC", SIGINT, "\x03"})),
-    nameOfCase);
+INSTANTIATE_TEST_SUITE_P(EveryWait, SignalAtAWait,
+                         ::testing::Combine(::testing::Values(Wait::StartMenu, Wait::LineInput,
+                                                              Wait::PagePause),
+                                            ::testing::Values(Ending{"Terminate", SIGTERM, nullptr},
+                                                              Ending{"Hangup", SIGHUP, nullptr},
+                                                              Ending{"CtrlC", SIGINT, "\x03"})),
+                         nameOfCase);
 
 TEST(Signals, TerminateWhileTheListIsWrittenLeavesTheEarlierList) {
   TempDir dir;

@@ -64,18 +64,16 @@ std::vector<std::string> characters(std::string_view utf8) {
 // Each Shift-JIS byte of a printed line owns one cell: a character stands at
 // the column of its first byte, and the cell of its second byte is either
 // its own right half or the blank that pads a narrow one.
-::testing::AssertionResult cellsFollowShiftJis(const Terminal& t, int r,
-                                               std::string_view printed) {
+::testing::AssertionResult cellsFollowShiftJis(const Terminal& t, int r, std::string_view printed) {
   int col = 0;
   for (const std::string& ch : characters(printed)) {
     std::string first = t.cellAt(r, col);
     std::string second = ch.size() == 1 ? ch : t.cellAt(r, col + 1);
-    bool secondFits = ch.size() == 1 || (t.isWideTail(r, col + 1) && second == ch) ||
-                      second == " ";
+    bool secondFits = ch.size() == 1 || (t.isWideTail(r, col + 1) && second == ch) || second == " ";
     if (first != ch || secondFits == false) {
       return ::testing::AssertionFailure()
-             << "row " << r << ": \"" << ch << "\" belongs at column " << col
-             << ", which holds \"" << first << "\" (next: \"" << second << "\")\n"
+             << "row " << r << ": \"" << ch << "\" belongs at column " << col << ", which holds \""
+             << first << "\" (next: \"" << second << "\")\n"
              << t.screenDump();
     }
     col += ch.size() == 1 ? 1 : 2;
@@ -235,7 +233,8 @@ TEST_F(StartAndExit, DownArrowAtTheStartMenuActsAsNNotAsEsc) {
   size_t before = t->transcript().size();
   t->send(kDown);
   EXPECT_TRUE(t->waitUntil([&] { return t->row(0) != kMenuShown[0]; }))
-      << "the down arrow left the start menu in place\n" << t->screenDump();
+      << "the down arrow left the start menu in place\n"
+      << t->screenDump();
   // Every byte of the arrow dealt with: what was written says whether the
   // exit confirmation was ever shown on the way.
   ASSERT_TRUE(t->waitForKeyWait()) << t->screenDump();
@@ -315,8 +314,8 @@ TEST_F(StartAndExit, AScriptRunsWhateverTheTerminalType) {
   PipedRun unset = runPiped({"/usr/bin/env", "-u", "TERM", MONDLST_BINARY}, dir_.path(), "ey");
   EXPECT_EQ(unset.status, 0) << unset.errors;
   // mondlst-batch draws no screen, whatever the terminal.
-  PipedRun batch = runPiped({"/usr/bin/env", "TERM=dumb", MONDLST_BATCH_BINARY, "A.DAT"},
-                            dir_.path(), "");
+  PipedRun batch =
+      runPiped({"/usr/bin/env", "TERM=dumb", MONDLST_BATCH_BINARY, "A.DAT"}, dir_.path(), "");
   EXPECT_EQ(batch.status, 0) << batch.errors;
   EXPECT_EQ(batch.output, "temp/A.csv\n");
 }

@@ -89,7 +89,7 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
 // a signal number: kill %1), reports a stop with 'S' after taking the
 // terminal back, and ends as the job ended.
 [[noreturn]] void runShell(char** argv, char** envp, const char* outputTo, int control,
-                          int reports) {
+                           int reports) {
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // The shell gives the terminal to its jobs and takes it back, also from
@@ -628,26 +628,42 @@ termios Terminal::currentSettings() const {
   termios now = currentSettings();
   std::ostringstream diff;
   describeFlags(diff, "c_lflag", original_.c_lflag, now.c_lflag,
-                {{ECHO, "ECHO"}, {ECHOE, "ECHOE"}, {ECHOK, "ECHOK"}, {ECHONL, "ECHONL"},
-                 {ECHOCTL, "ECHOCTL"}, {ECHOKE, "ECHOKE"}, {ICANON, "ICANON"}, {ISIG, "ISIG"},
-                 {IEXTEN, "IEXTEN"}, {NOFLSH, "NOFLSH"}, {TOSTOP, "TOSTOP"}});
+                {{ECHO, "ECHO"},
+                 {ECHOE, "ECHOE"},
+                 {ECHOK, "ECHOK"},
+                 {ECHONL, "ECHONL"},
+                 {ECHOCTL, "ECHOCTL"},
+                 {ECHOKE, "ECHOKE"},
+                 {ICANON, "ICANON"},
+                 {ISIG, "ISIG"},
+                 {IEXTEN, "IEXTEN"},
+                 {NOFLSH, "NOFLSH"},
+                 {TOSTOP, "TOSTOP"}});
   describeFlags(diff, "c_iflag", original_.c_iflag, now.c_iflag,
-                {{BRKINT, "BRKINT"}, {ICRNL, "ICRNL"}, {INLCR, "INLCR"}, {IGNCR, "IGNCR"},
-                 {INPCK, "INPCK"}, {ISTRIP, "ISTRIP"}, {IXON, "IXON"}, {IXOFF, "IXOFF"},
-                 {IXANY, "IXANY"}, {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}});
+                {{BRKINT, "BRKINT"},
+                 {ICRNL, "ICRNL"},
+                 {INLCR, "INLCR"},
+                 {IGNCR, "IGNCR"},
+                 {INPCK, "INPCK"},
+                 {ISTRIP, "ISTRIP"},
+                 {IXON, "IXON"},
+                 {IXOFF, "IXOFF"},
+                 {IXANY, "IXANY"},
+                 {IMAXBEL, "IMAXBEL"},
+                 {IUTF8, "IUTF8"}});
   describeFlags(diff, "c_oflag", original_.c_oflag, now.c_oflag,
                 {{OPOST, "OPOST"}, {ONLCR, "ONLCR"}, {OCRNL, "OCRNL"}, {ONLRET, "ONLRET"}});
-  describeFlags(diff, "c_cflag", original_.c_cflag, now.c_cflag,
-                {{CS8, "CS8"}, {CREAD, "CREAD"}, {PARENB, "PARENB"}, {HUPCL, "HUPCL"},
-                 {CLOCAL, "CLOCAL"}});
+  describeFlags(
+      diff, "c_cflag", original_.c_cflag, now.c_cflag,
+      {{CS8, "CS8"}, {CREAD, "CREAD"}, {PARENB, "PARENB"}, {HUPCL, "HUPCL"}, {CLOCAL, "CLOCAL"}});
   static const struct {
     int index;
     const char* name;
-  } kCc[] = {{VINTR, "VINTR"}, {VQUIT, "VQUIT"},   {VERASE, "VERASE"}, {VKILL, "VKILL"},
-             {VEOF, "VEOF"},   {VTIME, "VTIME"},   {VMIN, "VMIN"},     {VSTART, "VSTART"},
-             {VSTOP, "VSTOP"}, {VSUSP, "VSUSP"},   {VEOL, "VEOL"},     {VREPRINT, "VREPRINT"},
-             {VDISCARD, "VDISCARD"}, {VWERASE, "VWERASE"}, {VLNEXT, "VLNEXT"},
-             {VEOL2, "VEOL2"}};
+  } kCc[] = {
+      {VINTR, "VINTR"},       {VQUIT, "VQUIT"},     {VERASE, "VERASE"}, {VKILL, "VKILL"},
+      {VEOF, "VEOF"},         {VTIME, "VTIME"},     {VMIN, "VMIN"},     {VSTART, "VSTART"},
+      {VSTOP, "VSTOP"},       {VSUSP, "VSUSP"},     {VEOL, "VEOL"},     {VREPRINT, "VREPRINT"},
+      {VDISCARD, "VDISCARD"}, {VWERASE, "VWERASE"}, {VLNEXT, "VLNEXT"}, {VEOL2, "VEOL2"}};
   for (const auto& cc : kCc) {
     if (original_.c_cc[cc.index] != now.c_cc[cc.index]) {
       diff << "\n  c_cc[" << cc.name << "]: " << int(original_.c_cc[cc.index]) << " before, "
@@ -659,8 +675,8 @@ termios Terminal::currentSettings() const {
     diff << "\n  speed changed";
   }
   if (diff.str().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the terminal settings differ from those before the run:"
-                                       << diff.str();
+  return ::testing::AssertionFailure()
+         << "the terminal settings differ from those before the run:" << diff.str();
 }
 
 }  // namespace mondlst::e2e

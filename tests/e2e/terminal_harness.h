@@ -90,8 +90,8 @@ class Terminal {
   /// Starts the program in `workDir` on an 80x25 terminal with LANG=C.UTF-8
   /// and, unless `launch` says otherwise, TERM=xterm-256color. `args`
   /// follow the program's name.
-  explicit Terminal(const std::filesystem::path& workDir,
-                    const std::vector<std::string>& args = {}, const Launch& launch = {});
+  explicit Terminal(const std::filesystem::path& workDir, const std::vector<std::string>& args = {},
+                    const Launch& launch = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -177,10 +177,10 @@ class Terminal {
 
   int master_ = -1;
   std::string slaveName_;  // the program's end of the terminal
-  pid_t pid_ = -1;      // the shell
-  pid_t program_ = -1;  // the job it runs
-  int control_ = -1;    // commands to the shell
-  int reports_ = -1;    // the shell's reports: 'S' for a stop
+  pid_t pid_ = -1;         // the shell
+  pid_t program_ = -1;     // the job it runs
+  int control_ = -1;       // commands to the shell
+  int reports_ = -1;       // the shell's reports: 'S' for a stop
   bool reaped_ = false;
   bool hangup_ = false;
   ExitResult result_;

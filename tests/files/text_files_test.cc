@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/scripted_platform.h"
 #include "files/file_names.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
+#include "platform/scripted_platform.h"
 
 namespace mondlst {
 namespace {
@@ -52,14 +52,22 @@ TEST_F(TextFiles, LinesAndTheirEnds) {
       {"LF CR", "a\n\rb\r\n", {"a", "", "b"}},
       {"CR CR LF", "a\r\r\n", {"a", ""}},
       {"two CR LF", "a\r\n\r\n", {"a", ""}},
-      {"CR LF across two blocks", std::string(127, 'x') + "\r\nz\r\n", {std::string(127, 'x'), "z"}},
+      {"CR LF across two blocks",
+       std::string(127, 'x') + "\r\nz\r\n",
+       {std::string(127, 'x'), "z"}},
       {"CR last byte of a 128-byte file", block127 + "\r", {block127}},
       {"0x00 ends the data", std::string("a\r\nb\0c\r\nd\r\n", 10), {"a"}},
       {"0x1A is ordinary", "a\r\n\x1a", {"a"}},
-      {"0x1A inside a line", "a\x1a" "b\r\n", {"a\x1a" "b"}},
-      {"a long line gives its first 127 bytes", std::string(300, 'l') + "\r\nnext\r\n",
+      {"0x1A inside a line",
+       "a\x1a"
+       "b\r\n",
+       {"a\x1a"
+        "b"}},
+      {"a long line gives its first 127 bytes",
+       std::string(300, 'l') + "\r\nnext\r\n",
        {std::string(127, 'l'), "next"}},
-      {"a long line across blocks ending in CR", std::string(255, 'l') + "\r" + "x\n",
+      {"a long line across blocks ending in CR",
+       std::string(255, 'l') + "\r" + "x\n",
        {std::string(127, 'l'), "x"}},
       {"a line from one block into the next",
        std::string(100, 'a') + "\r\n" + std::string(127, 'b') + "\r\nc\r\n",
@@ -68,9 +76,11 @@ TEST_F(TextFiles, LinesAndTheirEnds) {
        std::string(10, 'a') + "\r\n" + std::string(200, 'b') + "\nc\n",
        {std::string(10, 'a'), std::string(127, 'b'), "c"}},
       {"a line from one block to a CR LF at the next one's edge",
-       "a\r\n" + std::string(252, 'p') + "\r\nb\r\n", {"a", std::string(127, 'p'), "b"}},
+       "a\r\n" + std::string(252, 'p') + "\r\nb\r\n",
+       {"a", std::string(127, 'p'), "b"}},
       {"a line from one block to a lone CR at the next one's edge",
-       "a\r\n" + std::string(252, 'p') + "\rb\r\n", {"a", std::string(127, 'p'), "b"}},
+       "a\r\n" + std::string(252, 'p') + "\rb\r\n",
+       {"a", std::string(127, 'p'), "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,8 +130,8 @@ TEST_F(TextFiles, ReadFailureIsEAndKeepsTheFileOpen) {
 
 TEST_F(TextFiles, EmptyNameIsFailureFWithoutAFileSystemCall) {
   ListWriter writer(platform);
-  for (auto attempt : {+[](LineReader& r, ListWriter&) { r.open(Text()); },
-                       +[](LineReader&, ListWriter& w) { w.create(Text()); }}) {
+  for (auto attempt : {+[](LineReader&r, ListWriter&) { r.open(Text()); },
+                       +[](LineReader&, ListWriter&w) { w.create(Text()); }}) {
     try {
       attempt(reader, writer);
       FAIL() << "no failure";
@@ -139,8 +149,14 @@ TEST(FileNames, FoldingSparesTheByteAfterAHighByte) {
       {"index.dat", "INDEX.DAT"},
       {"temp\\lesson1.csv", "TEMP\\LESSON1.CSV"},
       {"C:\\voc\\a.dat", "C:\\VOC\\A.DAT"},
-      {"\x82\x61" "a", "\x82\x61" "A"},  // a second byte in the range of a-z
-      {"\xb1" "bc", "\xb1" "bC"},        // after a half-width katakana
+      {"\x82\x61"
+       "a",
+       "\x82\x61"
+       "A"},  // a second byte in the range of a-z
+      {"\xb1"
+       "bc",
+       "\xb1"
+       "bC"},  // after a half-width katakana
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,14 +193,16 @@ TEST(ListWriterBlocks, LongPiecesGoOutInTheSameBlocks) {
   writer.create(Text::make("temp\\a.csv"));
   for (size_t size : {5, 300, 1, 128, 200, 127, 129, 1000}) {
     std::string piece;
-    for (size_t i = 0; i < size; ++i) piece.push_back(static_cast<char>('a' + (all.size() + i) % 26));
+    for (size_t i = 0; i < size; ++i)
+      piece.push_back(static_cast<char>('a' + (all.size() + i) % 26));
     writer.writeBytes(piece);
     all += piece;
     EXPECT_EQ(platform.writeSizes.size(), all.size() / 128);
   }
   writer.close();
   EXPECT_EQ(platform.files["TEMP\\A.CSV"], all);
-  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) EXPECT_EQ(platform.writeSizes[i], 128u);
+  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i)
+    EXPECT_EQ(platform.writeSizes[i], 128u);
 }
 
 TEST(ListWriterBlocks, AListNeverClosedIsGivenUpBeforeTheNext) {

@@ -38,10 +38,8 @@ TEST_F(IndexReader, WorkedExample) {
   EXPECT_EQ(entry(2).label.size(), 21u);
   EXPECT_EQ(entry(3).code.view(), "H001");
   EXPECT_EQ(entry(3).fileField.view(), "C:\\NOTE\\HIST.DAT" + std::string(26, ' '));
-  EXPECT_EQ(entry(3).label.view(),
-            "C:\\NOTE\\HIST.DAT" + std::string(26 + 6, ' ') + "Edo period");
-  EXPECT_EQ(platform.screen,
-            "\x1b[2J" + lineOf("   INDEXファイルを読み込んでいます。"));
+  EXPECT_EQ(entry(3).label.view(), "C:\\NOTE\\HIST.DAT" + std::string(26 + 6, ' ') + "Edo period");
+  EXPECT_EQ(platform.screen, "\x1b[2J" + lineOf("   INDEXファイルを読み込んでいます。"));
   EXPECT_EQ(program.failureHandler, ScreenId::FatalErrorScreen);
 }
 
@@ -84,10 +82,14 @@ TEST_F(IndexReader, ScreenLinesFromBytesSixteenAndSeventeen) {
     std::string second;
     int screenLines;
   } cases[] = {
-      {"screen lines = 20", 20},      {"screen lines =  9", 9},
-      {"screen lines = 9a", 9},       {"screen lines = a9", 0},
-      {"", 0},                        {"short", 0},
-      {"screen lines = 2", 2},        {"; comment\r\nscreen lines = 12", 12},
+      {"screen lines = 20", 20},
+      {"screen lines =  9", 9},
+      {"screen lines = 9a", 9},
+      {"screen lines = a9", 0},
+      {"", 0},
+      {"short", 0},
+      {"screen lines = 2", 2},
+      {"; comment\r\nscreen lines = 12", 12},
       {"screen lines = -3", -3},
   };
   for (const Case& c : cases) {
@@ -114,8 +116,8 @@ TEST_F(IndexReader, VisibleRowsIsTheSmallestOfLinesLessFourCountAndNine) {
 }
 
 TEST_F(IndexReader, LinesOfNoKnownKindAreAFormatError) {
-  for (std::string tail : {"\r\n", "#0001 A.DAT\r\n\r\n", "X0001 A.DAT\r\n",
-                           " #0001 A.DAT\r\n", "#0001 A.DAT\r\n\n"}) {
+  for (std::string tail : {"\r\n", "#0001 A.DAT\r\n\r\n", "X0001 A.DAT\r\n", " #0001 A.DAT\r\n",
+                           "#0001 A.DAT\r\n\n"}) {
     SCOPED_TRACE(tail);
     EXPECT_EQ(read(kHeader + tail), ScreenId::IndexFormatError);
     EXPECT_FALSE(program.endOfData.armed());
@@ -129,7 +131,8 @@ TEST_F(IndexReader, AnEntryOnALastLineWithoutLineEndIsMissing) {
 
 TEST_F(IndexReader, MoreThanTheTableHoldsKeepsTheFirstAndStillChecksTheRest) {
   std::string index = kHeader;
-  for (int i = 1; i <= 305; ++i) index += "#" + std::to_string(1000 + i) + " " + std::string(80, 'x') + "\r\n";
+  for (int i = 1; i <= 305; ++i)
+    index += "#" + std::to_string(1000 + i) + " " + std::string(80, 'x') + "\r\n";
   EXPECT_EQ(read(index), ScreenId::FileSelection);
   EXPECT_EQ(program.state.indexTable.entryCount, 299);
   EXPECT_EQ(entry(299).code.view(), "1299");
@@ -153,18 +156,22 @@ TEST_F(IndexReader, HeaderTroubleIsTheNotFoundScreen) {
     Program fresh(p);
     if (c.bytes) p.files["INDEX.DAT"] = *c.bytes;
     // Twice in one run: the reader arms the not-found screen on every visit.
-    p.type("y\r" "y\r" "\x1b\x1b");
+    p.type(
+        "y\r"
+        "y\r"
+        "\x1b\x1b");
     try {
       fresh.run();
     } catch (const ProgramEnded& ended) {
       EXPECT_EQ(ended.status, 0);
     }
-    std::string notFound = "\x1b[2J" + lineOf("   INDEXファイルを読み込んでいます。") +
-                           c.letter + " error " + lineOf("INDEXファイルが見つかりません。") +
-                           lineOf("ドライブ名(「C:」など)からフルパスで入力して下さい。") +
-                           lineOf("何も入力しないで Enterキーを押すと、") +
-                           lineOf("「INDEX ファイル(index.dat)を使用しますか？」の画面に戻ります。") +
-                           "\x1b[6;1HFileName=\r\n\x1b[6;11H? \r\n";
+    std::string notFound =
+        "\x1b[2J" + lineOf("   INDEXファイルを読み込んでいます。") + c.letter + " error " +
+        lineOf("INDEXファイルが見つかりません。") +
+        lineOf("ドライブ名(「C:」など)からフルパスで入力して下さい。") +
+        lineOf("何も入力しないで Enterキーを押すと、") +
+        lineOf("「INDEX ファイル(index.dat)を使用しますか？」の画面に戻ります。") +
+        "\x1b[6;1HFileName=\r\n\x1b[6;11H? \r\n";
     size_t first = p.screen.find(notFound);
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(p.screen.find(notFound, first + 1), std::string::npos);
@@ -172,7 +179,10 @@ TEST_F(IndexReader, HeaderTroubleIsTheNotFoundScreen) {
 }
 
 TEST_F(IndexReader, TheFatalScreenIsArmedAgainAfterNotFound) {
-  platform.type("y" "missing.dat\r" "k");
+  platform.type(
+      "y"
+      "missing.dat\r"
+      "k");
   ProgramEnded ended = run();
   EXPECT_EQ(ended.status, 255);
   EXPECT_EQ(ended.diagnostic,

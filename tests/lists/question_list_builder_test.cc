@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "console/console.h"
-#include "support/program_fixture.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
 #include "lists/failure_reason.h"
+#include "support/program_fixture.h"
 
 namespace mondlst {
 namespace {
@@ -36,25 +36,26 @@ std::string header(const std::string& name) {
 }
 
 std::string summary(long questions, long lines) {
-  return sjisOf(",,, 以上 問題数= " + std::to_string(questions) + "問、 総行数= " +
-                std::to_string(lines) + "行。") +
+  return sjisOf(",,, 以上 問題数= " + std::to_string(questions) +
+                "問、 総行数= " + std::to_string(lines) + "行。") +
          "\r\n";
 }
 
 TEST_F(Builder, WorkedExampleByteForByte) {
-  std::string data = "LESSON 1\r\nQ#0001#\r\napple\r\n(a fruit)\r\nA#0001#\r\n" +
-                     sjisOf("りんご") + "\r\nQ#0002#\r\n" +
+  std::string data = "LESSON 1\r\nQ#0001#\r\napple\r\n(a fruit)\r\nA#0001#\r\n" + sjisOf("りんご") +
+                     "\r\nQ#0002#\r\n" +
                      "a large grey animal with a long trunk and big ears, found in Africa\r\n"
                      "and in Asia\r\n(picture)\r\nA#0002#\r\n" +
                      sjisOf("ぞう") + "\r\nQ#0003#\r\nto run\r\nA#0003#\r\n" + sjisOf("走る") +
                      "\r\n";
-  std::string list = build("C:\\VOC\\LESSON1.DAT", "C:\\VOC\\LESSON1.DAT", data,
-                           "TEMP\\LESSON1.CSV");
-  EXPECT_EQ(list, header("C:\\VOC\\LESSON1.DAT") +
-                      " 3, 6,0001, apple (a fruit)\r\n"
-                      " 8, 12,0002, a large grey animal with a long trunk and big ears, found in Afr\r\n"
-                      " 14, 16,0003, to run\r\n" +
-                      summary(3, 17));
+  std::string list =
+      build("C:\\VOC\\LESSON1.DAT", "C:\\VOC\\LESSON1.DAT", data, "TEMP\\LESSON1.CSV");
+  EXPECT_EQ(list,
+            header("C:\\VOC\\LESSON1.DAT") +
+                " 3, 6,0001, apple (a fruit)\r\n"
+                " 8, 12,0002, a large grey animal with a long trunk and big ears, found in Afr\r\n"
+                " 14, 16,0003, to run\r\n" +
+                summary(3, 17));
   EXPECT_EQ(program.state.listFileName.view(), "temp\\LESSON1.csv");
   EXPECT_EQ(platform.createdNames, std::vector<std::string>({"temp\\LESSON1.csv"}));
   EXPECT_EQ(platform.screen,
@@ -62,7 +63,8 @@ TEST_F(Builder, WorkedExampleByteForByte) {
   EXPECT_EQ(program.console.currentChannel(), OutputChannel::listChannel);
   // The list moves in whole blocks, the rest at the close.
   ASSERT_FALSE(platform.writeSizes.empty());
-  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) EXPECT_EQ(platform.writeSizes[i], 128u);
+  for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i)
+    EXPECT_EQ(platform.writeSizes[i], 128u);
   EXPECT_EQ((platform.writeSizes.size() - 1) * 128 + platform.writeSizes.back(), list.size());
   for (size_t size : platform.readSizes) EXPECT_EQ(size, 128u);
 }
@@ -83,12 +85,13 @@ TEST_F(Builder, EdgeCasesOfDataFiles) {
       {"two question markers run their texts together",
        "Q#0001#\r\none\r\nQ#0002#\r\ntwo\r\nA#0002#\r\n", " 4, 6,0002, one two\r\n", 2, 6},
       {"an answer before any question", "A#1#\r\n", ", 2,,\r\n", 0, 2},
-      {"a second answer in a row has an empty text",
-       "Q#7#\r\nq\r\nA#7#\r\nA#7#\r\n", " 2, 4,7#, q\r\n 2, 5,7#,\r\n", 1, 5},
+      {"a second answer in a row has an empty text", "Q#7#\r\nq\r\nA#7#\r\nA#7#\r\n",
+       " 2, 4,7#, q\r\n 2, 5,7#,\r\n", 1, 5},
       {"commas and quotes are copied", "Q#0001#\r\na,\"b\"'c\r\nA#0001#\r\n",
        " 2, 4,0001, a,\"b\"'c\r\n", 1, 4},
       {"CR, LF and CR LF mixed", "Q#1#\rone\ntwo\r\nA#1#\n", " 2, 5,1#, one two\r\n", 1, 5},
-      {"markers need their closing # and the case", "Q#0001\r\nq#1#\r\na#1#\r\n Q#1#\r\n", "", 0, 5},
+      {"markers need their closing # and the case", "Q#0001\r\nq#1#\r\na#1#\r\n Q#1#\r\n", "", 0,
+       5},
       {"Q# alone has an empty number", "Q#\r\nx\r\nA#\r\n", " 2, 4,, x\r\n", 1, 4},
       {"the number is the four bytes after Q#", "Q#000123#\r\nA#1#\r\n", " 2, 3,0001,\r\n", 1, 3},
       {"CR LF straddling two blocks", "Q#1#\r\n" + straddle + "\r\nA#1#\r\n",
@@ -180,20 +183,22 @@ TEST(PiecedBuilder, TheListIsTheSameHoweverTheFileIsCut) {
     if (i % 4 == 1) data += "A#" + n + "#\r";
     if (i % 3 == 0) data += "Q#x" + n + "#\n" + std::string(80, 'w') + "\r\n" + "more\r";
     // A long line whose CR is the last byte of a piece, alone or before LF.
-    if (i % 6 == 4) data += std::string(250 + static_cast<size_t>(i), 'c') + (i % 4 == 0 ? "\r" : "\r\n");
+    if (i % 6 == 4)
+      data += std::string(250 + static_cast<size_t>(i), 'c') + (i % 4 == 0 ? "\r" : "\r\n");
     data += "A#" + n + "#\r\n" + std::string(static_cast<size_t>(i) % 11, 'a') + "\n\r\n";
   }
   const Cut whole{1 << 20, 1 << 20};
   const std::string one = buildPieced(data, whole).list;
   const std::string end = sjisOf("行。") + "\r\n";
   ASSERT_EQ(one.substr(one.size() - end.size()), end);
-  for (const std::string& ending : {std::string(), std::string("Q#end#\r\nopen"),
-                                    std::string("A#9#\r\n\0A#9#\r\n", 14)}) {
+  for (const std::string& ending :
+       {std::string(), std::string("Q#end#\r\nopen"), std::string("A#9#\r\n\0A#9#\r\n", 14)}) {
     std::string file = data + ending;
     PiecedBuild reference = buildPieced(file, whole);
     for (const Cut& cut : {Cut{128, 128}, Cut{128, 4096}, Cut{256, 128}, Cut{1024, 384}}) {
-      SCOPED_TRACE(std::to_string(cut.pieceBytes) + "-byte pieces, " + std::to_string(cut.peekBytes) +
-                   " bytes at a time, ending " + std::to_string(ending.size()));
+      SCOPED_TRACE(std::to_string(cut.pieceBytes) + "-byte pieces, " +
+                   std::to_string(cut.peekBytes) + " bytes at a time, ending " +
+                   std::to_string(ending.size()));
       PiecedBuild cutUp = buildPieced(file, cut);
       EXPECT_EQ(cutUp.list, reference.list);
       EXPECT_EQ(cutUp.reads, reference.reads);
@@ -209,9 +214,11 @@ TEST(PiecedBuilder, LineEndsFallAnywhereInAPiece) {
     const std::string tail = "Q#1#" + std::string(end) + std::string(300, 'c') + end + "t" + end +
                              std::string(130, 'd') + end + "A#1#" + end;
     for (size_t shift = 0; shift < 260; ++shift) {
-      SCOPED_TRACE("line end " + std::to_string(std::strlen(end)) + ", shifted " + std::to_string(shift));
+      SCOPED_TRACE("line end " + std::to_string(std::strlen(end)) + ", shifted " +
+                   std::to_string(shift));
       std::string file = std::string(shift, 'p') + end + tail;
-      EXPECT_EQ(buildPieced(file, Cut{128, 256}).list, buildPieced(file, Cut{1 << 20, 1 << 20}).list);
+      EXPECT_EQ(buildPieced(file, Cut{128, 256}).list,
+                buildPieced(file, Cut{1 << 20, 1 << 20}).list);
     }
   }
 }
@@ -284,9 +291,9 @@ TEST(FailureReason, AMissingListFolderSaysHowToMakeIt) {
                           "temp/a.csv"),
             "cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)");
   // Any other failure is said by its own detail, or not at all.
-  EXPECT_EQ(failureReason(Failure(FailureCode::E, "cannot read a.dat: Input/output error"),
-                          "temp/a.csv"),
-            "cannot read a.dat: Input/output error");
+  EXPECT_EQ(
+      failureReason(Failure(FailureCode::E, "cannot read a.dat: Input/output error"), "temp/a.csv"),
+      "cannot read a.dat: Input/output error");
   EXPECT_EQ(failureReason(Failure(FailureCode::F, "cannot open a.dat: No such file or directory",
                                   FileTrouble::fileMissing),
                           "temp/a.csv"),
@@ -302,7 +309,8 @@ TEST_F(Builder, FailuresLeaveTheEarlierListAsItWas) {
     void (*inject)(ScriptedPlatform&);
   } cases[] = {
       {"DATA file missing", FailureCode::F, [](ScriptedPlatform& p) { p.files.erase("A.DAT"); }},
-      {"temp missing", FailureCode::F, [](ScriptedPlatform& p) { p.uncreatable.insert("TEMP\\A.CSV"); }},
+      {"temp missing", FailureCode::F,
+       [](ScriptedPlatform& p) { p.uncreatable.insert("TEMP\\A.CSV"); }},
       {"a write fails", FailureCode::F, [](ScriptedPlatform& p) { p.failWriteNumber = 2; }},
       {"the close fails", FailureCode::F, [](ScriptedPlatform& p) { p.failCloseOfCreated = true; }},
       {"a read fails", FailureCode::E, [](ScriptedPlatform& p) { p.failReadAtByte = 300; }},

@@ -97,8 +97,8 @@ class PosixPipeConsoleTest : public ::testing::Test {
   void captureOutput() {
     std::fflush(stdout);
     savedStdout_ = dup(1);
-    capturePath_ = std::filesystem::temp_directory_path() /
-                   ("mondlst-console-" + std::to_string(getpid()));
+    capturePath_ =
+        std::filesystem::temp_directory_path() / ("mondlst-console-" + std::to_string(getpid()));
     int out = open(capturePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     close(out);
@@ -236,8 +236,7 @@ struct Pty {
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME];
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 // The settings that the program runs under.
@@ -318,26 +317,27 @@ TEST(PosixTerminalTest, SettingsComeBackOnEveryWayOutAndTypedKeysAreDropped) {
     ChildEnd expected;
   };
   const Row rows[] = {
-      {"terminate(0)", [](Platform& p) { p.terminate(0, {}); }, exited(0)},
-      {"terminate(255)", [](Platform& p) { p.terminate(255, "x"); }, exited(255)},
-      {"terminate(1)", [](Platform& p) { p.terminate(1, {}); }, exited(1)},
-      {"destroyed", [](Platform&) {}, exited(7)},
-      {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
-      {"SIGTERM", [](Platform&) { raise(SIGTERM); }, killedBy(SIGTERM)},
-      {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
-      {"SIGQUIT", [](Platform&) { raise(SIGQUIT); }, killedBy(SIGQUIT)},
-      {"SIGILL", [](Platform&) { raise(SIGILL); }, killedBy(SIGILL)},
-      {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
+    {"terminate(0)", [](Platform& p) { p.terminate(0, {}); }, exited(0)},
+    {"terminate(255)", [](Platform& p) { p.terminate(255, "x"); }, exited(255)},
+    {"terminate(1)", [](Platform& p) { p.terminate(1, {}); }, exited(1)},
+    {"destroyed", [](Platform&) {}, exited(7)},
+    {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
+    {"SIGTERM", [](Platform&) { raise(SIGTERM); }, killedBy(SIGTERM)},
+    {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
+    {"SIGQUIT", [](Platform&) { raise(SIGQUIT); }, killedBy(SIGQUIT)},
+    {"SIGILL", [](Platform&) { raise(SIGILL); }, killedBy(SIGILL)},
+    {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
 #if !defined(__SANITIZE_ADDRESS__)
-      // A real fault, on a thread of its own; the sanitizers take a fault
-      // for themselves.
-      {"a fault on a thread", [](Platform&) {
-         std::thread([] {
-           volatile int* volatile nowhere = nullptr;
-           *nowhere = 1;
-         }).join();
-       },
-       killedBy(SIGSEGV)},
+    // A real fault, on a thread of its own; the sanitizers take a fault
+    // for themselves.
+    {"a fault on a thread",
+     [](Platform&) {
+       std::thread([] {
+         volatile int* volatile nowhere = nullptr;
+         *nowhere = 1;
+       }).join();
+     },
+     killedBy(SIGSEGV)},
 #endif
   };
   for (const Row& row : rows) {
@@ -379,7 +379,8 @@ TEST(PosixTerminalTest, KeysArriveAsTheProgramKnowsThem) {
       pty,
       [](Platform& p) {
         std::string got;
-        for (int i = 0; i < 6 && p.keyboardStatus(true); ++i) got.push_back(static_cast<char>(*p.directConsoleInput()));
+        for (int i = 0; i < 6 && p.keyboardStatus(true); ++i)
+          got.push_back(static_cast<char>(*p.directConsoleInput()));
         return got == std::string("\r\x0b\x08y\x1b\0", 6) ? 0 : 1;
       },
       [&](pid_t) { writeString(pty.master, "\r\x1b[A\x7fy\x1b\x1b[15~"); });

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/forked_child.h"
-#include "platform/posix_system_faults.h"
 #include "platform/platform.h"
+#include "platform/posix_system_faults.h"
 
 namespace mondlst {
 namespace {
@@ -32,12 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Call;
 using testing_support::ChildEnd;
-using testing_support::FaultsArmed;
-using testing_support::SystemFaults;
-using testing_support::systemFaultsWork;
 using testing_support::exited;
+using testing_support::FaultsArmed;
 using testing_support::killedBy;
 using testing_support::runInChild;
+using testing_support::SystemFaults;
+using testing_support::systemFaultsWork;
 
 class PosixFilesTest : public ::testing::Test {
  protected:
@@ -140,7 +140,7 @@ class PosixFilesTest : public ::testing::Test {
         endSeen = endSeen || (inStep && got % 128 != 0);
         // Whole blocks are taken, or all that the end of the file gave.
         size_t take = got > 0 && got % 128 == 0 ? upTo(static_cast<size_t>(got) / 128) * 128
-                                               : static_cast<size_t>(std::max(got, 0L));
+                                                : static_cast<size_t>(std::max(got, 0L));
         read.append(room.data(), take);
         platform().takeFile(handle, take);
       }
@@ -168,7 +168,8 @@ TEST_F(PosixFilesTest, FindsEachComponentWhateverItsCase) {
   // The root of the tree by its full name, in upper case and backslashes.
   std::string fromRoot = "C:";
   for (char c : root_.string()) {
-    fromRoot.push_back(c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    fromRoot.push_back(c == '/' ? '\\'
+                                : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   struct Row {
     std::string name;
@@ -223,7 +224,8 @@ TEST_F(PosixFilesTest, ReadsComeWholeUntilTheEndOfTheFile) {
     std::string read;
     std::vector<char> block(size);
     long got;
-    while ((got = platform().readFile(handle, block.data(), size, &err)) == static_cast<long>(size)) {
+    while ((got = platform().readFile(handle, block.data(), size, &err)) ==
+           static_cast<long>(size)) {
       read.append(block.data(), size);
     }
     ASSERT_GE(got, 0) << err.text;
@@ -248,8 +250,9 @@ std::string peekThrough(Platform& platform, std::string_view name) {
     // Only the end of the file comes in a part of a block.
     if (ended) return "more after a peek of part of a block";
     ended = got % 128 != 0;
-    size_t take = ended ? static_cast<size_t>(got)
-                        : std::min<size_t>(static_cast<size_t>(got), 128 * (3 + read.size() / 128 % 4));
+    size_t take =
+        ended ? static_cast<size_t>(got)
+              : std::min<size_t>(static_cast<size_t>(got), 128 * (3 + read.size() / 128 % 4));
     read.append(room.data(), take);
     platform.takeFile(handle, take);
     char block[128];
@@ -339,16 +342,17 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
     ChildEnd expected;
   };
   const Row rows[] = {
-      {"terminate(0)", [](Platform& p) { p.terminate(0, {}); }, exited(0)},
-      {"terminate(255)", [](Platform& p) { p.terminate(255, {}); }, exited(255)},
-      {"SIGTERM", [](Platform&) { raise(SIGTERM); }, killedBy(SIGTERM)},
-      {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
-      {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
-      {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
+    {"terminate(0)", [](Platform& p) { p.terminate(0, {}); }, exited(0)},
+    {"terminate(255)", [](Platform& p) { p.terminate(255, {}); }, exited(255)},
+    {"SIGTERM", [](Platform&) { raise(SIGTERM); }, killedBy(SIGTERM)},
+    {"SIGINT", [](Platform&) { raise(SIGINT); }, killedBy(SIGINT)},
+    {"SIGHUP", [](Platform&) { raise(SIGHUP); }, killedBy(SIGHUP)},
+    {"abort", [](Platform&) { abort(); }, killedBy(SIGABRT)},
 #if !defined(__SANITIZE_ADDRESS__)
-      // The sanitizers take a fault for themselves.
-      {"a fault", [](Platform&) { writeThroughNull(); }, killedBy(SIGSEGV)},
-      {"a fault on a thread", [](Platform&) { std::thread(writeThroughNull).join(); }, killedBy(SIGSEGV)},
+    // The sanitizers take a fault for themselves.
+    {"a fault", [](Platform&) { writeThroughNull(); }, killedBy(SIGSEGV)},
+    {"a fault on a thread", [](Platform&) { std::thread(writeThroughNull).join(); },
+     killedBy(SIGSEGV)},
 #endif
   };
   for (const Row& row : rows) {
@@ -553,8 +557,11 @@ TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
     Call call;
     int error;
   };
-  const Failure kWriting[] = {{Call::write, ENOSPC}, {Call::write, EIO}, {Call::close, EIO},
-                              {Call::linkat, EMLINK}, {Call::rename, EACCES}};
+  const Failure kWriting[] = {{Call::write, ENOSPC},
+                              {Call::write, EIO},
+                              {Call::close, EIO},
+                              {Call::linkat, EMLINK},
+                              {Call::rename, EACCES}};
   int listsFailed = 0;
   int readsFailed = 0;
   for (int round = 0; round < 80; ++round) {
@@ -632,7 +639,8 @@ TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
     } else {
       ++readsFailed;
       EXPECT_EQ(readFailure, strerror(EIO));
-      EXPECT_TRUE(bytes.starts_with(read)) << "a read that failed gave bytes that are not the file's";
+      EXPECT_TRUE(bytes.starts_with(read))
+          << "a read that failed gave bytes that are not the file's";
     }
   }
   // Both kinds of failure happened often enough for the test to mean

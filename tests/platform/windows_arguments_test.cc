@@ -1,8 +1,8 @@
 // The arguments of a Windows program: the command line's splitter against
 // the system's own (CommandLineToArgvW, under wine here), and wildcards
 // expanded against a real folder.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,27 @@ std::vector<std::string> ownSplit(const std::wstring& line) {
 
 TEST(WindowsArgumentsTest, SplitsCommandLinesAsTheSystemDoes) {
   const std::vector<std::wstring> lines = {
-      L"prog", L"prog a b", L"\"C:\\Program Files\\prog.exe\" a", L"\"a b\"c d", L" a b",
-      L"\ta", L"C:\\x\\\"y z", L"prog \"a b\" c\"d e\"f", L"prog \"\" x", L"prog a\\b c\\\\d",
-      L"prog a\\\"b", L"prog a\\\\\"b c\"", L"prog a\\\\\\\"b", L"prog words\\",
-      L"prog \"a\"\"b\" c", L"prog \"\"\"a\"\"\" b", L"prog \"\"\"\" b", L"prog a\"\"\"\"\"\"b c",
-      L"prog \"*.DAT\" \"季 節\"\\?.dat", L"prog \"unclosed *", L"prog a  ",
+      L"prog",
+      L"prog a b",
+      L"\"C:\\Program Files\\prog.exe\" a",
+      L"\"a b\"c d",
+      L" a b",
+      L"\ta",
+      L"C:\\x\\\"y z",
+      L"prog \"a b\" c\"d e\"f",
+      L"prog \"\" x",
+      L"prog a\\b c\\\\d",
+      L"prog a\\\"b",
+      L"prog a\\\\\"b c\"",
+      L"prog a\\\\\\\"b",
+      L"prog words\\",
+      L"prog \"a\"\"b\" c",
+      L"prog \"\"\"a\"\"\" b",
+      L"prog \"\"\"\" b",
+      L"prog a\"\"\"\"\"\"b c",
+      L"prog \"*.DAT\" \"季 節\"\\?.dat",
+      L"prog \"unclosed *",
+      L"prog a  ",
   };
   for (const std::wstring& line : lines) {
     SCOPED_TRACE(windows::utf8Of(line));
@@ -102,11 +118,10 @@ TEST_F(WindowsWildcardsTest, ExpandsPatternsToTheFilesOfARealFolder) {
     std::vector<std::string> expected;
   };
   const Row rows[] = {
-      {L"prog *.DAT",
-       {"prog", "ANIMALS.DAT", "index.dat", "VERBS.DAT", "季.dat", "季節.dat"}},
+      {L"prog *.DAT", {"prog", "ANIMALS.DAT", "index.dat", "VERBS.DAT", "季.dat", "季節.dat"}},
       {L"prog --check ?.dat ??.DAT", {"prog", "--check", "季.dat", "季節.dat"}},
-      {L"prog words\\*.dat words/c*", {"prog", "words\\Colours.dat", "words\\numbers.DAT",
-                                       "words/Colours.dat"}},
+      {L"prog words\\*.dat words/c*",
+       {"prog", "words\\Colours.dat", "words\\numbers.DAT", "words/Colours.dat"}},
       {L"prog \"*.DAT\" \"words\"\\N*", {"prog", "*.DAT", "words\\numbers.DAT"}},
       {L"prog *.csv nowhere\\*.dat w*\\Colours.dat /?",
        {"prog", "*.csv", "nowhere\\*.dat", "w*\\Colours.dat", "/?"}},
@@ -119,8 +134,8 @@ TEST_F(WindowsWildcardsTest, ExpandsPatternsToTheFilesOfARealFolder) {
   // A full name, from the drive prefix on, its folder quoted as a name
   // with spaces would be.
   std::string words = windows::utf8Of(root_.wstring()) + "\\words\\";
-  EXPECT_EQ(windows::argumentsOf(windows::wide("prog \"" + words.substr(0, words.size() - 1) +
-                                               "\"\\*.dat")),
+  EXPECT_EQ(windows::argumentsOf(
+                windows::wide("prog \"" + words.substr(0, words.size() - 1) + "\"\\*.dat")),
             (std::vector<std::string>{"prog", words + "Colours.dat", words + "numbers.DAT"}));
 }
 

@@ -82,11 +82,9 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
        "mondlst: F error: cannot write temp/A.csv: there is no temp directory here (make it "
        "with: mkdir temp)",
        building, true},
-      {"a write fails: the disk is full", [](DeletingPlatform& p) { p.failWriteNumber = 3; },
-       'F', "mondlst: F error: cannot write temp\\A.csv: No space left on device", building,
-       true},
-      {"the close of the list fails",
-       [](DeletingPlatform& p) { p.failCloseOfCreated = true; }, 'F',
+      {"a write fails: the disk is full", [](DeletingPlatform& p) { p.failWriteNumber = 3; }, 'F',
+       "mondlst: F error: cannot write temp\\A.csv: No space left on device", building, true},
+      {"the close of the list fails", [](DeletingPlatform& p) { p.failCloseOfCreated = true; }, 'F',
        "mondlst: F error: cannot close temp\\A.csv: Input/output error", building, true},
       {"the list is deleted between the build and the viewer",
        [](DeletingPlatform& p) { p.deleteListsOnClose = true; }, 'F',
@@ -100,7 +98,9 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
     platform.files["A.DAT"] = data;
     platform.files["TEMP\\A.CSV"] = kEarlier;
     c.inject(platform);
-    platform.type("n" "A.DAT\r");
+    platform.type(
+        "n"
+        "A.DAT\r");
     // The only key typed once the name is in: the fatal screen waits for it.
     platform.laterKeys = {"k"};
 

@@ -74,7 +74,11 @@ TEST_F(FileNameEntry, UnclosedQuotePromptsAgainOnTheSameRow) {
 TEST_F(FileNameEntry, EmptyNameReturnsToTheStartMenuWhichArmsTheFatalScreenAgain) {
   // Through the index reader's not-found screen and back: afterwards a failure
   // reaches the fatal error screen.
-  platform.type("y\r" "n" "missing.dat\r" "x");
+  platform.type(
+      "y\r"
+      "n"
+      "missing.dat\r"
+      "x");
   ProgramEnded ended = run();
   EXPECT_EQ(ended.status, 255);
 }

@@ -67,10 +67,10 @@ TEST_F(Selection, PagingKeysMoveTheTopEntryWithinRange) {
     const char* key;
     int newTop;
   } cases[] = {
-      {20, 9, 1, "M", 10},  {20, 9, 10, "M", 12}, {20, 9, 12, "N", 12}, {20, 9, 12, "V", 3},
-      {20, 9, 3, "V", 1},   {20, 9, 1, "B", 1},   {20, 9, 5, "b", 4},   {20, 9, 5, "\x0a", 6},
-      {20, 9, 1, "\x0c", 10}, {20, 9, 12, "\x08", 3}, {20, 9, 5, "\x0b", 4},
-      {3, 3, 1, "M", 1},    {3, 3, 1, "N", 1},    {0, 0, 1, "M", 1},    {5, -1, 1, "V", 2},
+      {20, 9, 1, "M", 10},    {20, 9, 10, "M", 12},   {20, 9, 12, "N", 12},  {20, 9, 12, "V", 3},
+      {20, 9, 3, "V", 1},     {20, 9, 1, "B", 1},     {20, 9, 5, "b", 4},    {20, 9, 5, "\x0a", 6},
+      {20, 9, 1, "\x0c", 10}, {20, 9, 12, "\x08", 3}, {20, 9, 5, "\x0b", 4}, {3, 3, 1, "M", 1},
+      {3, 3, 1, "N", 1},      {0, 0, 1, "M", 1},      {5, -1, 1, "V", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + "/" + std::to_string(c.rows) + "/" +
@@ -86,7 +86,9 @@ TEST_F(Selection, HintsOnlyWherePagingIsPossible) {
   struct Case {
     int count, rows, top;
     bool earlier, later;
-  } cases[] = {{20, 9, 1, false, true}, {20, 9, 12, true, false}, {20, 9, 5, true, true},
+  } cases[] = {{20, 9, 1, false, true},
+               {20, 9, 12, true, false},
+               {20, 9, 5, true, true},
                {9, 9, 1, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.top);
@@ -110,7 +112,9 @@ TEST_F(Selection, DigitChoosesTheEntryOfItsRow) {
 TEST_F(Selection, NumberThatNamesNoRowShowsTheErrorLineOverTheTitle) {
   fill(5, 5, 1);
   takeScreen();
-  platform.type("7\r y" "N");
+  platform.type(
+      "7\r y"
+      "N");
   EXPECT_EQ(enter(ScreenId::FileSelection), ScreenId::FileSelection);
   std::string shown = takeScreen();
   std::string error = at(0, 0) + kBadNumber + "\r\n" + at(18, 7);
@@ -129,8 +133,8 @@ TEST_F(Selection, NoRowsAtAllForSmallPages) {
     int rows;
     std::string layout;
   } cases[] = {
-      {0, at(0, 1) + kBorder + "\r\n" + at(0, 2) + kNumberRow + at(80, 2) + "*\r\n\r\n" +
-              at(0, 3) + kBottom + "\r\n" + at(18, 2)},
+      {0, at(0, 1) + kBorder + "\r\n" + at(0, 2) + kNumberRow + at(80, 2) + "*\r\n\r\n" + at(0, 3) +
+              kBottom + "\r\n" + at(18, 2)},
       {-1, at(0, 0) + kBorder + "\r\n" + at(41, 0) + kLater + at(0, 1) + kNumberRow + at(80, 1) +
                "*\r\n\r\n" + at(0, 2) + kBottom + "\r\n" + at(18, 1)},
       // Rows above the screen are drawn at its top.
@@ -164,9 +168,16 @@ TEST_F(Selection, LongEntryTextBreaksAfterItsSeventyEighthByte) {
 
 TEST_F(Selection, ReturningFromTheExitConfirmationShowsTheSamePage) {
   platform.files["INDEX.DAT"] = "h\r\nscreen lines = 13\r\n";
-  for (int i = 1; i <= 20; ++i) platform.files["INDEX.DAT"] += "#C" + std::to_string(100 + i) + " F.DAT\r\n";
+  for (int i = 1; i <= 20; ++i)
+    platform.files["INDEX.DAT"] += "#C" + std::to_string(100 + i) + " F.DAT\r\n";
   // Page forward, ask to quit, decline: the page at entry 10 comes back.
-  platform.type("y" "M" "\x1b" "n" "\x1b" "y");
+  platform.type(
+      "y"
+      "M"
+      "\x1b"
+      "n"
+      "\x1b"
+      "y");
   EXPECT_EQ(run().status, 0);
   EXPECT_EQ(program.state.topEntry, 10);
   std::string page10 = at(2, 1) + " 1#C110 F.DAT";

@@ -46,12 +46,12 @@ TEST_F(Viewer, PausesAfterEveryPageOfScreenLinesLessThree) {
     int screenLines, rows;
     std::string pattern;
   } cases[] = {
-      {14, 2, "rr"},                       // a short list: no pause
-      {14, 11, "rrrrrrrrrrrP"},            // exactly a page: the pause follows the last row
+      {14, 2, "rr"},             // a short list: no pause
+      {14, 11, "rrrrrrrrrrrP"},  // exactly a page: the pause follows the last row
       {14, 12, "rrrrrrrrrrrPr"},
       {6, 7, "rrrPrrrPr"},
-      {4, 3, "rPrPrP"},                    // one row a page
-      {3, 2, "rPrP"},                      // no row a page still pauses after each
+      {4, 3, "rPrPrP"},  // one row a page
+      {3, 2, "rPrP"},    // no row a page still pauses after each
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenLines);

@@ -66,7 +66,10 @@ TEST(ProgramOptions, EachAnswerOnItsStreamWithItsStatus) {
       {{"--verbose"}, {}, 2, "", "mondlst: unknown option --verbose\n" + kUsage},
       // An answer that never reached the output is a failure, not an empty
       // answer.
-      {{"--help"}, "No space left on device", 1, "",
+      {{"--help"},
+       "No space left on device",
+       1,
+       "",
        "mondlst: cannot write the help: No space left on device\n"},
       {{"--version"}, "Broken pipe", 1, "", "mondlst: cannot write the version: Broken pipe\n"},
   };

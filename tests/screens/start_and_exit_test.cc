@@ -50,7 +50,9 @@ TEST_F(StartAndExit, DecliningReturnsToARedrawnStartMenu) {
 }
 
 TEST_F(StartAndExit, KeysWithoutAnActionReparkTheCursorOnly) {
-  platform.type("MVF7az\x1b" "\x1b");
+  platform.type(
+      "MVF7az\x1b"
+      "\x1b");
   run();
   EXPECT_EQ(platform.screen.substr(0, startMenu().size()), startMenu());
   std::string after = platform.screen.substr(startMenu().size());
@@ -70,7 +72,10 @@ TEST_F(StartAndExit, ArrowOfTwoBytesDeclinesOnItsZeroAndItsSecondByteActs) {
 }
 
 TEST_F(StartAndExit, FailureShowsItsLetterThenTheFatalErrorScreen) {
-  platform.type("n" "lesson9.dat\r" "x");
+  platform.type(
+      "n"
+      "lesson9.dat\r"
+      "x");
   ProgramEnded ended = run();
   EXPECT_EQ(ended.status, 255);
   EXPECT_EQ(ended.diagnostic,
@@ -92,7 +97,9 @@ TEST_F(StartAndExit, InputThatEndsBeforeTheRunEndsWithOne) {
 }
 
 TEST_F(StartAndExit, FatalErrorScreenKeepsItsStatusWhenInputEnds) {
-  platform.type("n" "lesson9.dat\r");
+  platform.type(
+      "n"
+      "lesson9.dat\r");
   EXPECT_EQ(run().status, 255);
 }
 

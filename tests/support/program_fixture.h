@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/scripted_platform.h"
-#include "text/sjis_codec.h"
 #include "screens/program.h"
+#include "text/sjis_codec.h"
 #include "text/text.h"
 
 namespace mondlst {

@@ -63,12 +63,15 @@ TEST(KeptScreenTest, PaintsTheScreenAsAnEightyByTwentyFiveTerminalHoldsIt) {
        {fast("abc"), direct("\x1b[1;1H"), fast("\x82\xa0")},
        clear + at(1, 1) + "あc" + at(1, 3)},
       {"the echo's erasing", {echo("abc\b \b")}, clear + at(1, 1) + "ab " + at(1, 3)},
-      {"cleared", {fast("old"), direct("\x1b[2J"), fast("new")}, clear + at(1, 1) + "new" + at(1, 4)},
+      {"cleared",
+       {fast("old"), direct("\x1b[2J"), fast("new")},
+       clear + at(1, 1) + "new" + at(1, 4)},
       {"a line feed on the last row scrolls", {fast(lines)}, clear + linesShown + at(25, 1)},
       {"a full row leaves the cursor waiting to wrap",
        {fast(eighty)},
        clear + at(1, 1) + eighty + at(1, 80) + "a"},
-      {"which the next character does", {fast(eighty + "b")},
+      {"which the next character does",
+       {fast(eighty + "b")},
        clear + at(1, 1) + eighty + at(2, 1) + "b" + at(2, 2)},
       {"the frame's right-hand asterisk and its line breaks",
        {direct("\x1b[3;81H"), fast("*\r\n\r\n")},
@@ -79,7 +82,8 @@ TEST(KeptScreenTest, PaintsTheScreenAsAnEightyByTwentyFiveTerminalHoldsIt) {
       {"a wide character in the last two cells waits to wrap",
        {direct("\x1b[1;79H"), fast("\x82\xa0")},
        clear + at(1, 79) + "あ" + at(1, 79) + "あ"},
-      {"the cursor held within the screen", {direct("\x1b[40;5H"), fast("z")},
+      {"the cursor held within the screen",
+       {direct("\x1b[40;5H"), fast("z")},
        clear + at(25, 5) + "z" + at(25, 6)},
   };
   for (const Row& row : rows) {
@@ -131,9 +135,11 @@ TEST(KeptScreenTest, TheNoticeIsInTheTerminalsEncoding) {
   std::string out;
   display.show(out);
   EXPECT_EQ(out,
-            "\x1b[2J\x1b[H\x92\x5b\x96\x96\x82\xf0 80\x81\x7e" "25 \x88\xc8\x8f\xe3\x82\xc9\x82\xb5"
+            "\x1b[2J\x1b[H\x92\x5b\x96\x96\x82\xf0 80\x81\x7e"
+            "25 \x88\xc8\x8f\xe3\x82\xc9\x82\xb5"
             "\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42\r\n"
-            "Please make the terminal at least 80\x81\x7e" "25.\r\n");
+            "Please make the terminal at least 80\x81\x7e"
+            "25.\r\n");
 }
 
 }  // namespace

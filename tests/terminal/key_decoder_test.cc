@@ -41,88 +41,94 @@ void checkRows(const std::vector<Row>& rows, TerminalEncoding encoding) {
 }
 
 TEST(KeyDecoderTest, PlainBytesAndTheKeysOfTheirOwn) {
-  checkRows({
-                {"y", {character("y")}},
-                {"\r", {control("\r")}},
-                {"\n", {control("\n")}},
-                {"\x0b", {control("\x0b")}},
-                {"\x7f", {kBackspace}},
-                {"\x08", {kBackspace}},
-            },
-            TerminalEncoding::utf8);
+  checkRows(
+      {
+          {"y", {character("y")}},
+          {"\r", {control("\r")}},
+          {"\n", {control("\n")}},
+          {"\x0b", {control("\x0b")}},
+          {"\x7f", {kBackspace}},
+          {"\x08", {kBackspace}},
+      },
+      TerminalEncoding::utf8);
 }
 
 TEST(KeyDecoderTest, SequencesInEitherSpellingAreOneKey) {
-  checkRows({
-                {"\x1b[A", {kUp}},
-                {"\x1bOA", {kUp}},
-                {"\x1b[B", {kDown}},
-                {"\x1bOB", {kDown}},
-                {"\x1b[C", {kRight}},
-                {"\x1bOC", {kRight}},
-                {"\x1b[D", {kLeft}},
-                {"\x1bOD", {kLeft}},
-                {"\x1bOR", {kF3}},
-                {"\x1b[13~", {kF3}},
-                {"\x1b[[C", {kF3}},
-            },
-            TerminalEncoding::utf8);
+  checkRows(
+      {
+          {"\x1b[A", {kUp}},
+          {"\x1bOA", {kUp}},
+          {"\x1b[B", {kDown}},
+          {"\x1bOB", {kDown}},
+          {"\x1b[C", {kRight}},
+          {"\x1bOC", {kRight}},
+          {"\x1b[D", {kLeft}},
+          {"\x1bOD", {kLeft}},
+          {"\x1bOR", {kF3}},
+          {"\x1b[13~", {kF3}},
+          {"\x1b[[C", {kF3}},
+      },
+      TerminalEncoding::utf8);
 }
 
 TEST(KeyDecoderTest, OtherSequencesAreSwallowedWhole) {
   // The byte after each sequence must come out on its own, untouched.
-  checkRows({
-                {"\x1b[1;5Ax", {kOther, character("x")}},
-                {"\x1b[15~x", {kOther, character("x")}},
-                {"\x1bOPx", {kOther, character("x")}},
-                {"\x1b[Hx", {kOther, character("x")}},
-                {"\x1b[3~x", {kOther, character("x")}},
-                {"\x1b[[Ax", {kOther, character("x")}},
-                {"\x1bO2Rx", {kOther, character("x")}},
-                {"\x1b[200;300;400;500;600~x", {kOther, character("x")}},
-                // Cut short by a byte that cannot be part of it.
-                {"\x1b[1\x1b[A", {kOther, kUp}},
-                {"\x1b[1\r", {kOther, control("\r")}},
-            },
-            TerminalEncoding::utf8);
+  checkRows(
+      {
+          {"\x1b[1;5Ax", {kOther, character("x")}},
+          {"\x1b[15~x", {kOther, character("x")}},
+          {"\x1bOPx", {kOther, character("x")}},
+          {"\x1b[Hx", {kOther, character("x")}},
+          {"\x1b[3~x", {kOther, character("x")}},
+          {"\x1b[[Ax", {kOther, character("x")}},
+          {"\x1bO2Rx", {kOther, character("x")}},
+          {"\x1b[200;300;400;500;600~x", {kOther, character("x")}},
+          // Cut short by a byte that cannot be part of it.
+          {"\x1b[1\x1b[A", {kOther, kUp}},
+          {"\x1b[1\r", {kOther, control("\r")}},
+      },
+      TerminalEncoding::utf8);
 }
 
 TEST(KeyDecoderTest, EscapeBeforeWhatStartsNoSequence) {
-  checkRows({
-                {"\x1bx", {kEscape, character("x")}},
-                {"\x1b\r", {kEscape, control("\r")}},
-                {"\x1b\x1b[A", {kEscape, kUp}},
-                {"\x1b\xe3\x81\x82", {kEscape, character("\x82\xa0")}},
-            },
-            TerminalEncoding::utf8);
+  checkRows(
+      {
+          {"\x1bx", {kEscape, character("x")}},
+          {"\x1b\r", {kEscape, control("\r")}},
+          {"\x1b\x1b[A", {kEscape, kUp}},
+          {"\x1b\xe3\x81\x82", {kEscape, character("\x82\xa0")}},
+      },
+      TerminalEncoding::utf8);
 }
 
 TEST(KeyDecoderTest, Utf8CharactersArriveAsShiftJis) {
-  checkRows({
-                {"\xe3\x81\x82", {character("\x82\xa0")}},   // あ
-                {"\xef\xbd\xb1", {character("\xb1")}},       // half-width ｱ
-                {"\xe2\x86\x91", {character("\x81\xaa")}},   // ↑
-                {"\xc3\xa9", {kUnrepresentable}},            // é
-                {"\xf0\x9f\x98\x80", {kUnrepresentable}},    // an emoji
-                {"\xc2\x80", {kUnrepresentable}},            // a C1 control
-                {"\xff", {kUnrepresentable}},
-                {"\xe0\x81\x82", {kUnrepresentable, kUnrepresentable, kUnrepresentable}},
-                {"\xe3\x81y", {kUnrepresentable, character("y")}},
-            },
-            TerminalEncoding::utf8);
+  checkRows(
+      {
+          {"\xe3\x81\x82", {character("\x82\xa0")}},  // あ
+          {"\xef\xbd\xb1", {character("\xb1")}},      // half-width ｱ
+          {"\xe2\x86\x91", {character("\x81\xaa")}},  // ↑
+          {"\xc3\xa9", {kUnrepresentable}},           // é
+          {"\xf0\x9f\x98\x80", {kUnrepresentable}},   // an emoji
+          {"\xc2\x80", {kUnrepresentable}},           // a C1 control
+          {"\xff", {kUnrepresentable}},
+          {"\xe0\x81\x82", {kUnrepresentable, kUnrepresentable, kUnrepresentable}},
+          {"\xe3\x81y", {kUnrepresentable, character("y")}},
+      },
+      TerminalEncoding::utf8);
 }
 
 TEST(KeyDecoderTest, ShiftJisTerminalTypesItsOwnBytes) {
-  checkRows({
-                {"\x82\xa0", {character("\x82\xa0")}},
-                {"\x83\x5c", {character("\x83\x5c")}},
-                {"\xb1", {character("\xb1")}},
-                {"\x85\x40", {kUnrepresentable}},
-                {"\xa0", {kUnrepresentable}},
-                {"\x82\r", {kUnrepresentable, control("\r")}},
-                {"\x1b[A", {kUp}},
-            },
-            TerminalEncoding::shiftJis);
+  checkRows(
+      {
+          {"\x82\xa0", {character("\x82\xa0")}},
+          {"\x83\x5c", {character("\x83\x5c")}},
+          {"\xb1", {character("\xb1")}},
+          {"\x85\x40", {kUnrepresentable}},
+          {"\xa0", {kUnrepresentable}},
+          {"\x82\r", {kUnrepresentable, control("\r")}},
+          {"\x1b[A", {kUp}},
+      },
+      TerminalEncoding::shiftJis);
 }
 
 TEST(KeyDecoderTest, LoneEscapeIsSettledByTime) {
@@ -153,8 +159,8 @@ TEST(KeyDecoderTest, TimeoutSettlesWhateverIsHeld) {
       {"y", 30ms, {character("y")}},
   };
   for (const TimedRow& row : rows) {
-    SCOPED_TRACE(testing::PrintToString(row.bytes) + " after " +
-                 std::to_string(row.wait.count()) + "ms");
+    SCOPED_TRACE(testing::PrintToString(row.bytes) + " after " + std::to_string(row.wait.count()) +
+                 "ms");
     KeyDecoder decoder(TerminalEncoding::utf8);
     for (char c : row.bytes) decoder.add(static_cast<uint8_t>(c));
     decoder.timeout(row.wait);

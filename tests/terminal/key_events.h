@@ -12,8 +12,8 @@
 namespace mondlst {
 
 inline void PrintTo(const KeyEvent& event, std::ostream* os) {
-  static const char* const kNames[] = {"character", "control", "backspace", "escape",
-                                       "up",        "down",    "right",     "left",
+  static const char* const kNames[] = {"character", "control",       "backspace",      "escape",
+                                       "up",        "down",          "right",          "left",
                                        "f3",        "otherSequence", "unrepresentable"};
   *os << kNames[static_cast<int>(event.key)] << " " << testing::PrintToString(event.bytes);
 }

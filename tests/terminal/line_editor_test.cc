@@ -52,11 +52,17 @@ TEST(LineEditorTest, TypingAndEnter) {
 
 TEST(LineEditorTest, BackspaceTakesAWholeCharacterAndItsCells) {
   checkRows({
-      {.keys = "ab\x7f" "c\r", .line = "ac", .echo = "ab\b \bc\r"},
+      {.keys = "ab\x7f"
+               "c\r",
+       .line = "ac",
+       .echo = "ab\b \bc\r"},
       {.keys = "a\xe3\x81\x82\x7f\r", .line = "a", .echo = "a" + sj("あ") + "\b\b  \b\b\r"},
       // メ is 0x83 0x81, and 0x81 could be a lead byte: looking back from
       // the end would take "\x81a" for the last character.
-      {.keys = "\xe3\x83\xa1" "a\x7f\r", .line = sj("メ"), .echo = sj("メa") + "\b \b\r"},
+      {.keys = "\xe3\x83\xa1"
+               "a\x7f\r",
+       .line = sj("メ"),
+       .echo = sj("メa") + "\b \b\r"},
       {.keys = "\xef\xbd\xb1\x7f\r", .line = "", .echo = sj("ｱ") + "\b \b\r"},
       {.keys = "\x7f\r", .line = "", .echo = "\r"},
   });
@@ -67,7 +73,9 @@ TEST(LineEditorTest, EscClearsAndTheTemplateReplaces) {
       {.keys = "abc\x1bx\r", .line = "x", .echo = "abc\b\b\b   \b\b\bx\r"},
       {.keys = "ab\x1b[A\r", .line = "OLD", .echo = "ab\b\b  \b\bOLD\r"},
       {.keys = "\x1bOR\r", .line = "OLD", .echo = "OLD\r"},
-      {.keys = "\x1b[A\x7f\r", .line = sj("あ"), .echo = sj("あい") + "\b\b  \b\b\r",
+      {.keys = "\x1b[A\x7f\r",
+       .line = sj("あ"),
+       .echo = sj("あい") + "\b\b  \b\b\r",
        .templateLine = sj("あい")},
       // With no line typed before, Up keeps what is being typed.
       {.keys = "ab\x1b[A\r", .line = "ab", .echo = "ab\r", .templateLine = ""},
@@ -78,10 +86,16 @@ TEST(LineEditorTest, CapacityRefusesWhatWouldNotFitWhole) {
   checkRows({
       {.keys = "abcd\r", .line = "abc", .echo = "abc\r", .capacity = 3},
       {.keys = "ab\xe3\x81\x82\r", .line = "ab", .echo = "ab\r", .capacity = 3},
-      {.keys = "a\xe3\x81\x82" "b\r", .line = "a" + sj("あ"), .echo = "a" + sj("あ") + "\r",
+      {.keys = "a\xe3\x81\x82"
+               "b\r",
+       .line = "a" + sj("あ"),
+       .echo = "a" + sj("あ") + "\r",
        .capacity = 3},
       {.keys = "\x1b[A\r", .line = "OL", .echo = "OL\r", .capacity = 2},
-      {.keys = "\x1b[A\r", .line = "a", .echo = "a\r", .capacity = 2,
+      {.keys = "\x1b[A\r",
+       .line = "a",
+       .echo = "a\r",
+       .capacity = 2,
        .templateLine = "a" + sj("あ")},
   });
 }

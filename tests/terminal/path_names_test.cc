@@ -34,7 +34,10 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
       {"\xb1\xdd.DAT", false, {"ｱﾝ.DAT"}},
       // A name that ends in such a character still names a file.
       {"WORDS\\\x95\x5c", false, {"WORDS", "表"}},
-      {"C\x95\x5c\x89\x5c" "C:\\V\\\x83\x83\\\\\x95\x5c", false, {"C表噂C:", "V", "ャ", "表"}},
+      {"C\x95\x5c\x89\x5c"
+       "C:\\V\\\x83\x83\\\\\x95\x5c",
+       false,
+       {"C表噂C:", "V", "ャ", "表"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.name));
@@ -49,10 +52,10 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
 
 TEST(PathNamesTest, NamesThatDoNotConvertAreRefused) {
   const std::string rows[] = {
-      "A\x82",             // a lead byte with nothing after it
-      "\x82 A",            // a lead byte before a byte that is not a trail byte
-      "\x85\x40.DAT",      // a code with no character
-      "\x80.DAT",          // a byte with no character
+      "A\x82",         // a lead byte with nothing after it
+      "\x82 A",        // a lead byte before a byte that is not a trail byte
+      "\x85\x40.DAT",  // a code with no character
+      "\x80.DAT",      // a byte with no character
       std::string("A\0B", 3),
   };
   for (const std::string& name : rows) {
@@ -71,9 +74,9 @@ TEST(PathNamesTest, CaseMattersOnlyForAsciiLetters) {
       {"Temp", "tEMP", true},
       {"abc", "abd", false},
       {"abc", "abcd", false},
-      {"[", "{", false},     // 0x5B and 0x7B differ by the case bit only
-      {"é", "É", false},     // not ASCII
-      {"ａ", "Ａ", false},   // full-width letters are not ASCII either
+      {"[", "{", false},    // 0x5B and 0x7B differ by the case bit only
+      {"é", "É", false},    // not ASCII
+      {"ａ", "Ａ", false},  // full-width letters are not ASCII either
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.a + " / " + row.b);

@@ -39,7 +39,8 @@ TEST(ScreenCommandsTest, TextAndTheThreeSequences) {
       {"\x1b[2J\x1b[H", {kClear, moveTo(0, 0)}},
       {"a\x1b[3;12Hb", {text("a"), moveTo(2, 11), text("b")}},
       {"\x1b[25;80H", {moveTo(24, 79)}},
-      {"\xe5\x95\x8f\x1b[1;1H\xe9\xa1\x8c", {text("\xe5\x95\x8f"), moveTo(0, 0), text("\xe9\xa1\x8c")}},
+      {"\xe5\x95\x8f\x1b[1;1H\xe9\xa1\x8c",
+       {text("\xe5\x95\x8f"), moveTo(0, 0), text("\xe9\xa1\x8c")}},
       // Anything but the three sequences stays text, as it came.
       {"\x1b[2K", {text("\x1b[2K")}},
       {"\x1b[0;5H", {text("\x1b[0;5H")}},

@@ -12,12 +12,15 @@ TEST(TerminalType, OnlyATerminalWithoutCursorMovesIsRefused) {
     const char* term;
     std::string why;
   } cases[] = {
-      {nullptr, "this terminal cannot move the cursor (TERM is not set); run it in a terminal "
-                "such as xterm"},
-      {"", "this terminal cannot move the cursor (TERM is empty); run it in a terminal such as "
-           "xterm"},
-      {"dumb", "this terminal cannot move the cursor (TERM=dumb); run it in a terminal such as "
-               "xterm"},
+      {nullptr,
+       "this terminal cannot move the cursor (TERM is not set); run it in a terminal "
+       "such as xterm"},
+      {"",
+       "this terminal cannot move the cursor (TERM is empty); run it in a terminal such as "
+       "xterm"},
+      {"dumb",
+       "this terminal cannot move the cursor (TERM=dumb); run it in a terminal such as "
+       "xterm"},
       {"xterm-256color", ""},
       {"linux", ""},
       {"screen", ""},

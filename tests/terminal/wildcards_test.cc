@@ -104,9 +104,9 @@ TEST(WildcardsTest, OrdersNamesAsNtfsKeepsThem) {
   // Upper case first: "_" (0x5F) comes after the letters, not between
   // "Z" and "a" as bytes have it; a Japanese name after every ASCII one;
   // a character beyond UTF-16's first plane before U+E000 and above.
-  const std::vector<std::string> ordered = {
-      "ANIMALS.DAT", "b.dat", "FRUIT.DAT", "index.dat", "VERBS.DAT", "Z.DAT", "_X.DAT",
-      "éb", "ËA", "季節.dat", "😀.dat", "ｱ.dat"};
+  const std::vector<std::string> ordered = {"ANIMALS.DAT", "b.dat",    "FRUIT.DAT", "index.dat",
+                                            "VERBS.DAT",   "Z.DAT",    "_X.DAT",    "éb",
+                                            "ËA",          "季節.dat", "😀.dat",     "ｱ.dat"};
   for (size_t i = 0; i < ordered.size(); ++i) {
     for (size_t j = 0; j < ordered.size(); ++j) {
       SCOPED_TRACE(ordered[i] + " and " + ordered[j]);
@@ -121,8 +121,15 @@ TEST(WildcardsTest, OrdersNamesAsNtfsKeepsThem) {
 // entries in the order a directory might give them.
 const std::map<std::string, std::vector<FolderEntry>> kFolders = {
     {"",
-     {{"VERBS.DAT"}, {"index.dat"}, {"季節.dat"}, {"ANIMALS.DAT"}, {"FRUIT.DAT"}, {"季.dat"},
-      {"words", true}, {"OLD.DAT", true}, {"notes.txt"}}},
+     {{"VERBS.DAT"},
+      {"index.dat"},
+      {"季節.dat"},
+      {"ANIMALS.DAT"},
+      {"FRUIT.DAT"},
+      {"季.dat"},
+      {"words", true},
+      {"OLD.DAT", true},
+      {"notes.txt"}}},
     {"words\\", {{"Colours.dat"}, {"Numbers.DAT"}, {"sub", true}}},
     {"words/", {{"Colours.dat"}, {"Numbers.DAT"}, {"sub", true}}},
     {"C:", {{"C.DAT"}}},
@@ -143,15 +150,18 @@ TEST(WildcardsTest, ExpandsArgumentsToTheFilesTheyMatch) {
   };
   const std::string program = "mondlst-batch";
   const Row rows[] = {
-      {"no wildcard", {{"--check"}, {"FRUIT.DAT"}, {"nope.dat"}},
+      {"no wildcard",
+       {{"--check"}, {"FRUIT.DAT"}, {"nope.dat"}},
        {"--check", "FRUIT.DAT", "nope.dat"}},
       {"files only, in the file system's order, whatever the case",
        {{"*.DAT"}},
        {"ANIMALS.DAT", "FRUIT.DAT", "index.dat", "VERBS.DAT", "季.dat", "季節.dat"}},
       {"\"?\" against a Japanese character", {{"?.dat"}, {"??.DAT"}}, {"季.dat", "季節.dat"}},
-      {"the folder part as typed", {{"words\\*.dat"}, {"words/c*"}},
+      {"the folder part as typed",
+       {{"words\\*.dat"}, {"words/c*"}},
        {"words\\Colours.dat", "words\\Numbers.DAT", "words/Colours.dat"}},
-      {"a drive prefix", {{"C:*"}, {"C:\\voc\\L*.DAT"}},
+      {"a drive prefix",
+       {{"C:*"}, {"C:\\voc\\L*.DAT"}},
        {"C:C.DAT", "C:\\voc\\Lesson1.dat", "C:\\voc\\lesson2.dat"}},
       {"no match stays", {{"*.csv"}, {"words\\x*"}}, {"*.csv", "words\\x*"}},
       {"a folder that cannot be read stays", {{"nowhere\\*.dat"}}, {"nowhere\\*.dat"}},
@@ -159,7 +169,8 @@ TEST(WildcardsTest, ExpandsArgumentsToTheFilesTheyMatch) {
       {"a directory alone matches nothing", {{"wor?s"}, {"OLD.*"}}, {"wor?s", "OLD.*"}},
       {"quoted wildcards stay", {{"*.DAT", true}, {"?.dat", true}}, {"*.DAT", "?.dat"}},
       {"the help switch", {{"/?"}}, {"/?"}},
-      {"arguments keep their places", {{"-0"}, {"F*"}, {"--"}, {"n*"}},
+      {"arguments keep their places",
+       {{"-0"}, {"F*"}, {"--"}, {"n*"}},
        {"-0", "FRUIT.DAT", "--", "notes.txt"}},
   };
   for (const Row& row : rows) {

@@ -29,10 +29,8 @@ TEST(ConsoleEventsTest, ShowsTheNoticeAtTheStartOnlyInASmallWindow) {
     WindowAction expected;
   };
   const Row rows[] = {
-      {window(80, 25), WindowAction::none},
-      {window(120, 40, 300), WindowAction::none},
-      {window(79, 25), WindowAction::showNotice},
-      {window(80, 24), WindowAction::showNotice},
+      {window(80, 25), WindowAction::none},       {window(120, 40, 300), WindowAction::none},
+      {window(79, 25), WindowAction::showNotice}, {window(80, 24), WindowAction::showNotice},
       {window(40, 10), WindowAction::showNotice},
   };
   for (const Row& row : rows) {
@@ -92,11 +90,15 @@ TEST(ConsoleEventsTest, ShowsTheNoticeOrPaintsAgainWhenTheWindowChangesItsSize) 
         {{resized(100, 30)}, window(100, 30), true, WindowAction::repaint}}},
       {"many records of one read give one look",
        window(80, 25),
-       {{{resized(70, 25), key(u'x'), resized(75, 25), resized(90, 25)}, window(90, 25), true,
+       {{{resized(70, 25), key(u'x'), resized(75, 25), resized(90, 25)},
+         window(90, 25),
+         true,
          WindowAction::repaint}}},
       {"mouse, menu and focus records give nothing",
        window(80, 25),
-       {{{other(Type::mouse), other(Type::menu), other(Type::focus)}, window(80, 25), false,
+       {{{other(Type::mouse), other(Type::menu), other(Type::focus)},
+         window(80, 25),
+         false,
          WindowAction::none}}},
   };
   for (const Row& row : rows) {

@@ -77,8 +77,8 @@ TEST_F(EverySet, SelectRefusesANameThatIsNoSetAndKeepsTheChoice) {
     SCOPED_TRACE(name);
     std::string error;
     EXPECT_FALSE(select(name, &error));
-    EXPECT_EQ(error, "no kernel set is named " + std::string(name) +
-                         " (there are: portable sse2 avx2)");
+    EXPECT_EQ(error,
+              "no kernel set is named " + std::string(name) + " (there are: portable sse2 avx2)");
     EXPECT_EQ(active().name, "portable");
   }
 }

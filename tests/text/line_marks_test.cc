@@ -15,7 +15,8 @@ TEST(PieceMarks, LineEndsAndPossibleMarkers) {
   PieceMarks marks;
   EXPECT_EQ(marks.mark(piece.data(), size), 6);
   // The LF of CR LF, a lone CR, two LFs, a CR alone before a CR LF.
-  EXPECT_EQ(marks.ends()[0], (1u << 3) | (1u << 8) | (1u << 11) | (1u << 12) | (1u << 15) | (1u << 17));
+  EXPECT_EQ(marks.ends()[0],
+            (1u << 3) | (1u << 8) | (1u << 11) | (1u << 12) | (1u << 15) | (1u << 17));
   // Before "Q#", "A#" and "x#".
   EXPECT_EQ(marks.stops()[0], (1u << 3) | (1u << 8) | (1u << 12));
   EXPECT_EQ(marks.linesBefore(9), 2);

@@ -76,7 +76,8 @@ TEST(SjisTable, EveryCodeConvertsAsTheCLibraryConvertsIt) {
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       std::string code{static_cast<char>(lead), static_cast<char>(trail)};
       char32_t expected = fromUtf32(toUnicode.convert(code));
-      if (sjis::toUnicode(static_cast<uint16_t>(lead << 8 | trail)) != expected && ++differences < 10) {
+      if (sjis::toUnicode(static_cast<uint16_t>(lead << 8 | trail)) != expected &&
+          ++differences < 10) {
         ADD_FAILURE() << "code " << std::hex << lead << " " << trail;
       }
     }

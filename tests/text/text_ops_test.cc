@@ -69,8 +69,8 @@ TEST(TextOps, Right) {
     std::string_view result;
   };
   const Row rows[] = {
-      {"abc", 1, "c"}, {"abc", 2, "bc"}, {"abc", 3, "abc"},
-      {"abc", 5, "abc"}, {"abc", 0, ""},  {"", 1, ""},
+      {"abc", 1, "c"},   {"abc", 2, "bc"}, {"abc", 3, "abc"},
+      {"abc", 5, "abc"}, {"abc", 0, ""},   {"", 1, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "\"" << row.t << "\", " << row.n);
@@ -112,12 +112,8 @@ TEST(TextOps, Equality) {
     bool equal;
   };
   const Row rows[] = {
-      {c("abc"), c("abc"), true},
-      {c("abc"), c("ABC"), false},
-      {c("ab"), c("abc"), false},
-      {c(""), Text(), true},
-      {Text(), c("a"), false},
-      {Text::make("abc"), c("abc"), true},
+      {c("abc"), c("abc"), true}, {c("abc"), c("ABC"), false}, {c("ab"), c("abc"), false},
+      {c(""), Text(), true},      {Text(), c("a"), false},     {Text::make("abc"), c("abc"), true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "\"" << row.a.view() << "\" and \"" << row.b.view() << "\"");
@@ -206,11 +202,20 @@ TEST(TextOps, FormatInteger) {
     std::string_view result;
   };
   const Row rows[] = {
-      {0, " 0"},          {5, " 5"},   {17, " 17"},   {100, " 100"},
-      {32767, " 32767"},  {-1, "-1"},  {-10, "-10"},  {-32768, "-32768"},
+      {0, " 0"},
+      {5, " 5"},
+      {17, " 17"},
+      {100, " 100"},
+      {32767, " 32767"},
+      {-1, "-1"},
+      {-10, "-10"},
+      {-32768, "-32768"},
       // The builder's counters are wider.
-      {99999, " 99999"},  {100000, " 100000"},  {2348881, " 2348881"},
-      {2147483647, " 2147483647"},  {-2147483647 - 1, "-2147483648"},
+      {99999, " 99999"},
+      {100000, " 100000"},
+      {2348881, " 2348881"},
+      {2147483647, " 2147483647"},
+      {-2147483647 - 1, "-2147483648"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.v);
