@@ -80,14 +80,10 @@ void appendPart(std::string& to, Number number) {
   to.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 // A byte as 0x and two hexadecimal digits.
-struct Hex {
-  uint8_t byte;
-};
-void appendPart(std::string& to, Hex hex) {
+std::string hexOf(char byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  to += "0x";
-  to += kDigits[hex.byte >> 4];
-  to += kDigits[hex.byte & 15];
+  auto b = static_cast<uint8_t>(byte);
+  return {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
 }
 
 // Takes the lines of a file as the row maker does, but passes those that
@@ -99,35 +95,38 @@ class Checker {
  public:
   explicit Checker(CheckReport& report) : report_(report) {}
 
-  /// Checks the lines of a piece, which follow `before` lines, and returns
-  /// the number of lines read in all. `read`: where the bytes that end no
-  /// line start.
-  int32_t checkPiece(const LinePieces& pieces, size_t read, int32_t before) {
-    markPiece(pieces, read);
+  /// Checks the lines of the next piece and returns where its bytes that
+  /// end no line start.
+  size_t checkPiece(const LinePieces& pieces) {
     const PieceMarks& marks = pieces.marks();
+    size_t read = lineStartOf(marks, marks.words() * 64);
+    markPiece(pieces, read);
+    const int32_t before = totals.lines;
     MarkedLines lines(pieces.bytes(), marks);
     std::string_view line;
     for (;;) {
       lines.passUnmarkedLines(marked_.data(), firstMarked_);
       size_t start = lines.position();
-      if (!lines.take(&line)) return before + marks.lines();
+      if (!lines.take(&line)) break;
       // As the row maker finds markers.
       char kind = line.data()[1] == '#' ? markerKind(line) : 0;
       checkLine(line, kind, lines, start, before + marks.linesBefore(start) + 1);
     }
+    totals.lines = before + marks.lines();
+    return read;
   }
 
-  void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
+  void end(uint64_t unended, bool zero, uint64_t fromZero) {
     if (open_) {
       closeQuestion(
           "question marker without an answer marker before the end of the data: it gets no row");
     }
     if (zero) {
-      warn(lines + 1, CheckTag::nulByte,
+      warn(totals.lines + 1, CheckTag::nulByte,
            message("0x00 byte: the data ends here; this line and the rest of the file (", fromZero,
                    " bytes from the 0x00 on) are never read"));
     } else if (unended > 0) {
-      warn(lines + 1, CheckTag::unendedLastLine,
+      warn(totals.lines + 1, CheckTag::unendedLastLine,
            message("last line has no line end: its ", unended,
                    unended == 1 ? " byte is" : " bytes are", " never read"));
     }
@@ -179,7 +178,8 @@ class Checker {
     }
   }
 
-  // A line that started at `start`, where `lines` is past its line end.
+  // A line that started at `start`, where `lines` is past its line end. The
+  // warnings that only odd lines get are cold: out of the way of the loop.
   [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
                                         size_t start, int32_t number) {
     if (kind == 'A') answer(number);
@@ -231,7 +231,7 @@ class Checker {
     flush();
   }
 
-  void longLine(int32_t line, size_t whole, char kind) {
+  [[gnu::cold]] void longLine(int32_t line, size_t whole, char kind) {
     std::string_view marker = kind == 'Q'   ? ", which make it a question marker"
                               : kind == 'A' ? ", which make it an answer marker"
                                             : "";
@@ -255,7 +255,7 @@ class Checker {
     }
   }
 
-  void notAMarker(int32_t line, std::string_view text) {
+  [[gnu::cold]] void notAMarker(int32_t line, std::string_view text) {
     bool question = text[0] == 'Q';
     warn(line, CheckTag::notAMarker,
          message(question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
@@ -265,21 +265,15 @@ class Checker {
                  question ? "a question marker" : "an answer marker"));
   }
 
-  void invalidBytes(int32_t line, std::string_view text, size_t at) {
-    auto b = static_cast<uint8_t>(text[at]);
-    bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
-    std::string_view what = pair ? " are no Shift-JIS character"
-                            : sjis::isLeadByte(b)
-                                ? " begins a double-byte character that has no second byte"
-                                : " is no Shift-JIS character";
-    if (pair) {
-      auto next = static_cast<uint8_t>(text[at + 1]);
-      warn(line, CheckTag::invalidShiftJis,
-           message("bytes ", Hex{b}, " ", Hex{next}, " at byte ", at + 1, " of the line", what));
-    } else {
-      warn(line, CheckTag::invalidShiftJis,
-           message("byte ", Hex{b}, " at byte ", at + 1, " of the line", what));
-    }
+  [[gnu::cold]] void invalidBytes(int32_t line, std::string_view text, size_t at) {
+    bool lead = sjis::isLeadByte(static_cast<uint8_t>(text[at]));
+    bool pair = lead && at + 1 < text.size();
+    warn(line, CheckTag::invalidShiftJis,
+         message(pair ? "bytes " : "byte ", hexOf(text[at]), pair ? " " : "",
+                 pair ? hexOf(text[at + 1]) : "", " at byte ", at + 1, " of the line",
+                 pair   ? " are no Shift-JIS character"
+                 : lead ? " begins a double-byte character that has no second byte"
+                        : " is no Shift-JIS character"));
   }
 
   // A message put together of its parts, in a buffer that the next one
@@ -334,14 +328,11 @@ class Checker {
 
 CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
   Checker checker(report);
-  int32_t lines = 0;
   uint64_t unended = 0;
   bool zero = false;
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
     if (pieces.size() == 0 && !got.ended) return;
-    // Where the bytes that end no line start: after the last line end.
-    size_t rest = lineStartOf(pieces.marks(), pieces.marks().words() * 64);
-    lines = checker.checkPiece(pieces, rest, lines);
+    size_t rest = checker.checkPiece(pieces);
     if (got.ended) {
       unended = pieces.size() - rest + (rest == 0 ? pieces.droppedOfFirstLine() : 0);
       zero = got.zero;
@@ -349,10 +340,8 @@ CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceB
   });
   uint64_t fromZero = zero ? reader.countRestFromZero() : 0;
   reader.close();
-  checker.end(lines, unended, zero, fromZero);
-  CheckTotals totals = checker.totals;
-  totals.lines = lines;
-  return totals;
+  checker.end(unended, zero, fromZero);
+  return checker.totals;
 }
 
 }  // namespace mondlst
