@@ -51,7 +51,8 @@ void Console::printLines(std::string_view lines, size_t longest) {
   }
   while (!lines.empty()) {
     size_t end = lines.find("\r\n");
-    printLine(lines.substr(0, end));
+    printText(lines.substr(0, end));
+    newLine();
     lines.remove_prefix(end + 2);
   }
 }
