@@ -9,17 +9,7 @@
 
 namespace mondlst {
 
-namespace {
-
 constexpr size_t kLongestPrint = 16383;
-
-void appendNumber(std::string& out, int value) {
-  // One or two digits; the caller has held the value to 1..99.
-  if (value / 10 != 0) out.push_back(static_cast<char>('0' + value / 10));
-  out.push_back(static_cast<char>('0' + value % 10));
-}
-
-}  // namespace
 
 Console::Console(Platform& platform, ListWriter& listWriter)
     : platform_(platform), listWriter_(listWriter) {}
@@ -121,12 +111,7 @@ void Console::clearScreen() {
 void Console::moveCursor(int column, int row) {
   int c = std::clamp(column + 1, 1, 99);
   int r = std::clamp(row + 1, 1, 99);
-  std::string seq = "\x1b[";
-  appendNumber(seq, r);
-  seq.push_back(';');
-  appendNumber(seq, c);
-  seq.push_back('H');
-  platform_.directConsoleOutput(seq);
+  platform_.directConsoleOutput("\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H");
   console_.column = c - 1;
 }
 
