@@ -65,20 +65,10 @@ const Text* nameOfByte(uint8_t b) {
 
 const KeyNames& keyNames() {
   static const KeyNames* names = [] {
-    auto* k = new KeyNames;
-    k->enter = Text::constant("Enter");
-    k->space = Text::constant("Space");
-    k->m = Text::constant("M");
-    k->n = Text::constant("N");
-    k->b = Text::constant("B");
-    k->v = Text::constant("V");
-    k->f = Text::constant("F");
-    k->esc = Text::constant("Esc");
-    k->y = Text::constant("Y");
-    for (int i = 0; i < 10; ++i) {
-      char c = static_cast<char>('0' + i);
-      k->digit[i] = Text::constant(std::string_view(&c, 1));
-    }
+    auto c = [](std::string_view name) { return Text::constant(name); };
+    auto* k = new KeyNames{c("Enter"), c("Space"), c("M"),   c("N"), c("B"),
+                           c("V"),     c("F"),     c("Esc"), c("Y"), {}};
+    for (uint8_t i = 0; i < 10; ++i) k->digit[i] = byteText(static_cast<uint8_t>('0' + i));
     return k;
   }();
   return *names;
