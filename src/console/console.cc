@@ -11,11 +11,6 @@ namespace mondlst {
 
 constexpr size_t kLongestPrint = 16383;
 
-Console::Console(Platform& platform, ListWriter& listWriter)
-    : platform_(platform), listWriter_(listWriter) {}
-
-void Console::setLineWidth(OutputChannel channel, int width) { of(channel).width = width; }
-
 void Console::putByte(uint8_t byte) {
   char c = static_cast<char>(byte);
   write(current_, std::string_view(&c, 1));

@@ -19,11 +19,12 @@ class Console {
  public:
   /// The console channel goes to `platform`'s fast output, the list channel
   /// to `listWriter`.
-  Console(Platform& platform, ListWriter& listWriter);
+  Console(Platform& platform, ListWriter& listWriter)
+      : platform_(platform), listWriter_(listWriter) {}
 
   void selectChannel(OutputChannel channel) { current_ = channel; }
   OutputChannel currentChannel() const { return current_; }
-  void setLineWidth(OutputChannel channel, int width);
+  void setLineWidth(OutputChannel channel, int width) { of(channel).width = width; }
 
   /// Writes one byte on the current channel.
   void putByte(uint8_t byte);
