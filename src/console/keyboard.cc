@@ -1,6 +1,8 @@
 #include "console/keyboard.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/platform.h"
@@ -30,35 +32,14 @@ const Text& byteText(uint8_t b) {
 // code, so "H", "P", "K" and "M" double as the arrows.
 const Text* nameOfByte(uint8_t b) {
   const KeyNames& k = keyNames();
-  switch (b) {
-    case 0x0D: return &k.enter;
-    case 0x20: return &k.space;
-    case 0x4D:
-    case 0x6D:
-    case 0x0C: return &k.m;
-    case 0x50:
-    case 0x4E:
-    case 0x6E:
-    case 0x0A: return &k.n;
-    case 0x48:
-    case 0x42:
-    case 0x62:
-    case 0x0B: return &k.b;
-    case 0x4B:
-    case 0x56:
-    case 0x76:
-    case 0x08: return &k.v;
-    case 0x46:
-    case 0x66: return &k.f;
-    case 0x1B:
-    case 0x45:
-    case 0x65: return &k.esc;
-    case 0x59:
-    case 0x79: return &k.y;
-    default:
-      if (b >= 0x30 && b <= 0x39) return &k.digit[b - 0x30];
-      return nullptr;
+  if (b >= '0' && b <= '9') return &k.digit[b - '0'];
+  const std::pair<std::string_view, const Text*> keys[] = {
+      {"\r", &k.enter}, {" ", &k.space}, {"Mm\f", &k.m},     {"PNn\n", &k.n}, {"HBb\v", &k.b},
+      {"KVv\b", &k.v},  {"Ff", &k.f},    {"\033Ee", &k.esc}, {"Yy", &k.y}};
+  for (const auto& [bytes, name] : keys) {
+    if (bytes.find(static_cast<char>(b)) != std::string_view::npos) return name;
   }
+  return nullptr;
 }
 
 }  // namespace
