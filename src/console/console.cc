@@ -66,34 +66,21 @@ void Console::write(OutputChannel channel, std::string_view bytes) {
   }
   std::string& out = scratch_;
   out.clear();
-  size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<uint8_t>(bytes[i]);
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    out.push_back(c);
     if (b >= 0x20) {
-      // A run of printable bytes advances the count by its length at once,
-      // up to the byte that fills the line.
-      size_t end = i + 1;
-      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x20) ++end;
-      size_t room = ch.column < ch.width ? static_cast<size_t>(ch.width - ch.column) : 1;
-      size_t take = std::min(end - i, room);
-      out.append(bytes.data() + i, take);
-      ch.column += static_cast<int>(take);
-      i += take;
-      if (ch.column >= ch.width) {
+      if (++ch.column >= ch.width) {
         out += "\r\n";
         ch.column = 0;
       }
-      continue;
-    }
-    out.push_back(static_cast<char>(b));
-    if (b == 0x0D) {
+    } else if (b == 0x0D) {
       ch.column = 0;
     } else if (b == 0x08) {
       // Shown as a mark, which takes a cell, so that text out of a file
       // cannot move the cursor back over what was drawn.
       ++ch.column;
     }
-    ++i;
   }
   if (!out.empty()) deliver(channel, out);
 }
