@@ -18,7 +18,7 @@ namespace {
 const Text& byteText(uint8_t b) {
   static const auto* texts = [] {
     auto* a = new std::array<Text, 256>;
-    for (int i = 1; i < 256; ++i) {
+    for (size_t i = 1; i < 256; ++i) {
       char c = static_cast<char>(i);
       (*a)[i] = Text::constant(std::string_view(&c, 1));
     }
