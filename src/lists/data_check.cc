@@ -179,7 +179,7 @@ class Checker {
   }
 
   // A line that started at `start`, where `lines` is past its line end. The
-  // warnings that only odd lines get are cold: out of the way of the loop.
+  // warnings that only odd lines get are cold, which keeps the loop small.
   [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
                                         size_t start, int32_t number) {
     if (kind == 'A') answer(number);

@@ -159,7 +159,7 @@ class RowMaker {
 
   bool inQuestion_ = false;
   // Only the first kLongestRowText bytes of the text reach a row, and it
-  // stops growing at the first line that takes it past kTextTaken.
+  // takes no more lines once it is longer than kTextTaken bytes.
   QuestionText text_;
   // Where the question starts and its number, from its marker, each copied
   // into a row as kFieldCopy bytes.
