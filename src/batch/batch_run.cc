@@ -118,12 +118,9 @@ void BatchRun::file(const std::string& given) {
 }
 
 void BatchRun::check(const std::string& given, const ListNames& names) {
-  int32_t count = 0;
-  {
-    PrintedWarnings warnings(output_, given);
-    reader_.open(names.dataFileName);
-    count = checkDataFile(reader_, warnings).warnings;
-  }
+  PrintedWarnings warnings(output_, given);
+  reader_.open(names.dataFileName);
+  int32_t count = checkDataFile(reader_, warnings).warnings;
   // The warnings go out before the count that follows them.
   output_.flush();
   printError(platform_, given + ": " + warningsCounted(count));

@@ -9,22 +9,7 @@
 
 namespace mondlst {
 
-namespace {
-
 constexpr size_t kLongestPrint = 16383;
-
-void appendNumber(std::string& out, int value) {
-  // One or two digits; the caller has held the value to 1..99.
-  if (value / 10 != 0) out.push_back(static_cast<char>('0' + value / 10));
-  out.push_back(static_cast<char>('0' + value % 10));
-}
-
-}  // namespace
-
-Console::Console(Platform& platform, ListWriter& listWriter)
-    : platform_(platform), listWriter_(listWriter) {}
-
-void Console::setLineWidth(OutputChannel channel, int width) { of(channel).width = width; }
 
 void Console::putByte(uint8_t byte) {
   char c = static_cast<char>(byte);
@@ -51,7 +36,8 @@ void Console::printLines(std::string_view lines, size_t longest) {
   }
   while (!lines.empty()) {
     size_t end = lines.find("\r\n");
-    printLine(lines.substr(0, end));
+    printText(lines.substr(0, end));
+    newLine();
     lines.remove_prefix(end + 2);
   }
 }
@@ -80,34 +66,21 @@ void Console::write(OutputChannel channel, std::string_view bytes) {
   }
   std::string& out = scratch_;
   out.clear();
-  size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<uint8_t>(bytes[i]);
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    out.push_back(c);
     if (b >= 0x20) {
-      // A run of printable bytes advances the count by its length at once,
-      // up to the byte that fills the line.
-      size_t end = i + 1;
-      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x20) ++end;
-      size_t room = ch.column < ch.width ? static_cast<size_t>(ch.width - ch.column) : 1;
-      size_t take = std::min(end - i, room);
-      out.append(bytes.data() + i, take);
-      ch.column += static_cast<int>(take);
-      i += take;
-      if (ch.column >= ch.width) {
+      if (++ch.column >= ch.width) {
         out += "\r\n";
         ch.column = 0;
       }
-      continue;
-    }
-    out.push_back(static_cast<char>(b));
-    if (b == 0x0D) {
+    } else if (b == 0x0D) {
       ch.column = 0;
     } else if (b == 0x08) {
       // Shown as a mark, which takes a cell, so that text out of a file
       // cannot move the cursor back over what was drawn.
       ++ch.column;
     }
-    ++i;
   }
   if (!out.empty()) deliver(channel, out);
 }
@@ -120,12 +93,7 @@ void Console::clearScreen() {
 void Console::moveCursor(int column, int row) {
   int c = std::clamp(column + 1, 1, 99);
   int r = std::clamp(row + 1, 1, 99);
-  std::string seq = "\x1b[";
-  appendNumber(seq, r);
-  seq.push_back(';');
-  appendNumber(seq, c);
-  seq.push_back('H');
-  platform_.directConsoleOutput(seq);
+  platform_.directConsoleOutput("\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H");
   console_.column = c - 1;
 }
 

@@ -19,11 +19,12 @@ class Console {
  public:
   /// The console channel goes to `platform`'s fast output, the list channel
   /// to `listWriter`.
-  Console(Platform& platform, ListWriter& listWriter);
+  Console(Platform& platform, ListWriter& listWriter)
+      : platform_(platform), listWriter_(listWriter) {}
 
   void selectChannel(OutputChannel channel) { current_ = channel; }
   OutputChannel currentChannel() const { return current_; }
-  void setLineWidth(OutputChannel channel, int width);
+  void setLineWidth(OutputChannel channel, int width) { of(channel).width = width; }
 
   /// Writes one byte on the current channel.
   void putByte(uint8_t byte);
@@ -33,22 +34,10 @@ class Console {
   void printText(std::string_view bytes);
   /// Writes CR LF on the current channel.
   void newLine();
-  /// printText, then newLine. A line too short to reach the channel's width
-  /// cannot break, whatever its bytes, so it goes out as it is: the list's
-  /// rows take this way.
-  void printLine(std::string_view bytes) {
-    if (current_ == OutputChannel::listChannel &&
-        list_.column + static_cast<int64_t>(bytes.size()) < list_.width) {
-      listWriter_.writeLine(bytes);
-      list_.column = 0;
-      return;
-    }
-    printText(bytes);
-    newLine();
-  }
   /// Lines that each end in CR LF already and hold no CR or LF before it,
-  /// printed as printLine would print them one by one: in one piece when
-  /// none of them (at most `longest` bytes before its CR LF) can break.
+  /// printed as printText and newLine would print them one by one: in one
+  /// piece when none of them (at most `longest` bytes before its CR LF) can
+  /// break.
   void printLines(std::string_view lines, size_t longest);
   /// Writes on the console channel whatever the current channel.
   void printOnConsole(const Text& text);

@@ -1,6 +1,8 @@
 #include "console/keyboard.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/platform.h"
@@ -16,7 +18,7 @@ namespace {
 const Text& byteText(uint8_t b) {
   static const auto* texts = [] {
     auto* a = new std::array<Text, 256>;
-    for (int i = 1; i < 256; ++i) {
+    for (size_t i = 1; i < 256; ++i) {
       char c = static_cast<char>(i);
       (*a)[i] = Text::constant(std::string_view(&c, 1));
     }
@@ -30,55 +32,24 @@ const Text& byteText(uint8_t b) {
 // code, so "H", "P", "K" and "M" double as the arrows.
 const Text* nameOfByte(uint8_t b) {
   const KeyNames& k = keyNames();
-  switch (b) {
-    case 0x0D: return &k.enter;
-    case 0x20: return &k.space;
-    case 0x4D:
-    case 0x6D:
-    case 0x0C: return &k.m;
-    case 0x50:
-    case 0x4E:
-    case 0x6E:
-    case 0x0A: return &k.n;
-    case 0x48:
-    case 0x42:
-    case 0x62:
-    case 0x0B: return &k.b;
-    case 0x4B:
-    case 0x56:
-    case 0x76:
-    case 0x08: return &k.v;
-    case 0x46:
-    case 0x66: return &k.f;
-    case 0x1B:
-    case 0x45:
-    case 0x65: return &k.esc;
-    case 0x59:
-    case 0x79: return &k.y;
-    default:
-      if (b >= 0x30 && b <= 0x39) return &k.digit[b - 0x30];
-      return nullptr;
+  if (b >= '0' && b <= '9') return &k.digit[b - '0'];
+  const std::pair<std::string_view, const Text*> keys[] = {
+      {"\r", &k.enter}, {" ", &k.space}, {"Mm\f", &k.m},     {"PNn\n", &k.n}, {"HBb\v", &k.b},
+      {"KVv\b", &k.v},  {"Ff", &k.f},    {"\033Ee", &k.esc}, {"Yy", &k.y}};
+  for (const auto& [bytes, name] : keys) {
+    if (bytes.find(static_cast<char>(b)) != std::string_view::npos) return name;
   }
+  return nullptr;
 }
 
 }  // namespace
 
 const KeyNames& keyNames() {
   static const KeyNames* names = [] {
-    auto* k = new KeyNames;
-    k->enter = Text::constant("Enter");
-    k->space = Text::constant("Space");
-    k->m = Text::constant("M");
-    k->n = Text::constant("N");
-    k->b = Text::constant("B");
-    k->v = Text::constant("V");
-    k->f = Text::constant("F");
-    k->esc = Text::constant("Esc");
-    k->y = Text::constant("Y");
-    for (int i = 0; i < 10; ++i) {
-      char c = static_cast<char>('0' + i);
-      k->digit[i] = Text::constant(std::string_view(&c, 1));
-    }
+    auto c = [](std::string_view name) { return Text::constant(name); };
+    auto* k = new KeyNames{c("Enter"), c("Space"), c("M"),   c("N"), c("B"),
+                           c("V"),     c("F"),     c("Esc"), c("Y"), {}};
+    for (uint8_t i = 0; i < 10; ++i) k->digit[i] = byteText(static_cast<uint8_t>('0' + i));
     return k;
   }();
   return *names;

@@ -34,21 +34,6 @@ class ListWriter {
     writeAcrossBlocks(bytes);
   }
   void writeByte(char byte) { writeBytes(std::string_view(&byte, 1)); }
-  /// writeBytes of the bytes and of CR LF.
-  void writeLine(std::string_view bytes) {
-    if (bytes.size() <= kBlockSize - 2) {
-      // The count is stored once, after the bytes (which the compiler must
-      // take to be able to change it).
-      size_t at = held_;
-      std::memcpy(block_ + at, bytes.data(), bytes.size());
-      std::memcpy(block_ + at + bytes.size(), "\r\n", 2);
-      held_ = at + bytes.size() + 2;
-      if (held_ >= kBlockSize) writeFullBlock();
-      return;
-    }
-    writeBytes(bytes);
-    writeBytes("\r\n");
-  }
   /// Writes what is still held and closes the file. Raises "F".
   void close();
   /// Gives up a list whose making failed, so that nothing of it stays and

@@ -33,16 +33,6 @@ std::string_view checkTagName(CheckTag tag) {
 
 namespace {
 
-// The position after the last line end of a piece, or 0: where the bytes
-// that end no line start.
-size_t afterLastLineEnd(const PieceMarks& marks) {
-  for (size_t w = marks.words(); w > 0; --w) {
-    if (uint64_t word = marks.ends()[w - 1]; word != 0)
-      return (w - 1) * 64 + static_cast<size_t>(64 - std::countl_zero(word));
-  }
-  return 0;
-}
-
 // The start of the line that holds the byte at `position`.
 size_t lineStartOf(const PieceMarks& marks, size_t position) {
   size_t w = position / 64;
@@ -67,22 +57,16 @@ class FirstLines {
   /// The line where `number` was seen first, taking `line` for it if it
   /// was not.
   int32_t firstOf(std::string_view number, int32_t line) {
-    int32_t& first = slotOf(number);
+    const char* end = number.data() + number.size();
+    unsigned value = 0;
+    bool digits = number.size() == kQuestionNumberBytes &&
+                  std::from_chars(number.data(), end, value).ptr == end;
+    int32_t& first = digits ? digits_[value] : others_[std::string(number)];
     if (first == 0) first = line;
     return first;
   }
 
  private:
-  int32_t& slotOf(std::string_view number) {
-    const char* end = number.data() + number.size();
-    unsigned value = 0;
-    if (number.size() == kQuestionNumberBytes &&
-        std::from_chars(number.data(), end, value).ptr == end) {
-      return digits_[value];
-    }
-    return others_[std::string(number)];
-  }
-
   // 0 for a number not seen: lines start at 1.
   std::vector<int32_t> digits_ = std::vector<int32_t>(10000);
   std::unordered_map<std::string, int32_t> others_;
@@ -96,34 +80,71 @@ void appendPart(std::string& to, Number number) {
   to.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 // A byte as 0x and two hexadecimal digits.
-struct Hex {
-  uint8_t byte;
-};
-void appendPart(std::string& to, Hex hex) {
+std::string hexOf(char byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  to += "0x";
-  to += kDigits[hex.byte >> 4];
-  to += kDigits[hex.byte & 15];
+  auto b = static_cast<uint8_t>(byte);
+  return {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
 }
 
-// Looks at each line that the row maker takes, as it took it, and at the
-// lines that it would pass but that startPiece() finds have something to
-// warn of. Warnings that come while a question is open are kept until it
-// closes, since whether its marker gets a warning of its own, which comes
-// first, is known only then.
+// Takes the lines of a file as the row maker does, but passes those that
+// can have nothing to warn of: all but the markers and the few that
+// markPiece() finds. Warnings that come while a question is open are kept
+// until it closes, since whether its marker gets a warning of its own,
+// which comes first, is known only then.
 class Checker {
  public:
-  // The rows would be forgotten.
-  static constexpr bool kRows = false;
+  explicit Checker(CheckReport& report) : report_(report) {}
 
-  /// `state`: that of the row maker that takes the lines.
-  Checker(CheckReport& report, const QuestionState& state) : report_(report), state_(state) {}
+  /// Checks the lines of the next piece and returns where its bytes that
+  /// end no line start.
+  size_t checkPiece(const LinePieces& pieces) {
+    const PieceMarks& marks = pieces.marks();
+    size_t read = lineStartOf(marks, marks.words() * 64);
+    markPiece(pieces, read);
+    const int32_t before = totals.lines;
+    MarkedLines lines(pieces.bytes(), marks);
+    std::string_view line;
+    for (;;) {
+      lines.passUnmarkedLines(marked_.data(), firstMarked_);
+      size_t start = lines.position();
+      if (!lines.take(&line)) break;
+      // As the row maker finds markers.
+      char kind = line.data()[1] == '#' ? markerKind(line) : 0;
+      checkLine(line, kind, lines, start, before + marks.linesBefore(start) + 1);
+    }
+    totals.lines = before + marks.lines();
+    return read;
+  }
 
-  /// Finds, for the whole piece at once, the few lines that the row maker
-  /// passes and that have something to warn of, so that they are not
-  /// passed: those that may be long and those that are not Shift-JIS.
-  /// `read`: where the bytes that end no line start.
-  void startPiece(const LinePieces& pieces, size_t read) {
+  void end(uint64_t unended, bool zero, uint64_t fromZero) {
+    if (open_) {
+      closeQuestion(
+          "question marker without an answer marker before the end of the data: it gets no row");
+    }
+    if (zero) {
+      warn(totals.lines + 1, CheckTag::nulByte,
+           message("0x00 byte: the data ends here; this line and the rest of the file (", fromZero,
+                   " bytes from the 0x00 on) are never read"));
+    } else if (unended > 0) {
+      warn(totals.lines + 1, CheckTag::unendedLastLine,
+           message("last line has no line end: its ", unended,
+                   unended == 1 ? " byte is" : " bytes are", " never read"));
+    }
+  }
+
+  CheckTotals totals;
+
+ private:
+  struct Kept {
+    int32_t line;
+    CheckTag tag;
+    size_t size;  // of its message in keptText_
+  };
+
+  // Finds, for the whole piece at once, the few lines that have something
+  // to warn of and that are no marker, so that they are not passed: those
+  // that may be long and those that are not Shift-JIS.
+  void markPiece(const LinePieces& pieces, size_t read) {
     const PieceMarks& marks = pieces.marks();
     const char* bytes = pieces.bytes();
     dropped_ = pieces.droppedOfFirstLine();
@@ -148,64 +169,39 @@ class Checker {
     }
   }
 
-  void passPlainLines(MarkedLines& lines) { lines.passUnmarkedLines(marked_.data(), firstMarked_); }
-
-  template <typename Number>
-  [[gnu::always_inline]] void line(std::string_view line, char kind, const MarkedLines& lines,
-                                   size_t start, Number number) {
-    if (kind == 'A') {
-      answer(number());
-    } else if (kind == 'Q') {
-      // Counted once for all the warnings of a question marker.
-      int32_t at = number();
-      question(at);
-      questionNumber(at, line.size());
+  // Marks the line that starts at `start` as one not to pass.
+  void markLine(size_t start) {
+    if (start == 0) {
+      firstMarked_ = true;
+    } else {
+      marked_[(start - 1) / 64] |= uint64_t{1} << ((start - 1) % 64);
     }
+  }
+
+  // A line that started at `start`, where `lines` is past its line end. The
+  // warnings that only odd lines get are cold, which keeps the loop small.
+  [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
+                                        size_t start, int32_t number) {
+    if (kind == 'A') answer(number);
+    if (kind == 'Q') question(number);
     bool cut = false;
     if (line.size() == kLongestLine) {
       // The line end's last byte is the one before the position.
       size_t whole = lines.lengthOf(start, lines.position() - 1) + (start == 0 ? dropped_ : 0);
       cut = whole > kLongestLine;
-      if (cut) longLine(number(), whole, kind);
+      if (cut) longLine(number, whole, kind);
     }
-    if (kind == 0 && startsLikeMarker(line)) {
-      notAMarker(number(), line);
-    }
+    if (kind == 'Q') questionNumber(line, number);
+    if (kind == 0 && startsLikeMarker(line)) notAMarker(number, line);
     if (nextBad_ < bad_.size() && bad_[nextBad_] < lines.position()) [[unlikely]] {
       // Found in the whole line: only what is read of it counts, and a lead
       // byte that a cut leaves last has its second byte past the cut.
       size_t at = bad_[nextBad_++] - start;
       if (at < line.size() &&
           !(cut && at + 1 == line.size() && sjis::isLeadByte(static_cast<uint8_t>(line[at]))))
-        invalidBytes(number(), line, at);
+        invalidBytes(number, line, at);
     }
   }
-
-  void end(int32_t lines, uint64_t unended, bool zero, uint64_t fromZero) {
-    if (open_) {
-      open_ = false;
-      closeQuestion(
-          "question marker without an answer marker before the end of the data: it gets no row");
-    }
-    if (zero) {
-      warn(lines + 1, CheckTag::nulByte,
-           message("0x00 byte: the data ends here; this line and the rest of the file (", fromZero,
-                   " bytes from the 0x00 on) are never read"));
-    } else if (unended > 0) {
-      warn(lines + 1, CheckTag::unendedLastLine,
-           message("last line has no line end: its ", unended,
-                   unended == 1 ? " byte is" : " bytes are", " never read"));
-    }
-  }
-
-  CheckTotals totals;
-
- private:
-  struct Kept {
-    int32_t line;
-    CheckTag tag;
-    std::string message;
-  };
 
   void answer(int32_t line) {
     ++totals.answers;
@@ -220,7 +216,6 @@ class Checker {
   void question(int32_t line) {
     ++totals.questions;
     if (open_) {
-      open_ = false;
       closeQuestion(message(
           "question marker without an answer marker: its text runs on into the question on line ",
           line));
@@ -229,14 +224,14 @@ class Checker {
     openLine_ = line;
   }
 
-  // Out of the open question: its warning comes before those kept while
-  // the question was open, on its marker's line or after.
+  // The open question's warning comes before those kept while it was open.
   void closeQuestion(std::string_view text) {
+    open_ = false;
     warn(openLine_, CheckTag::questionWithoutAnswer, text);
     flush();
   }
 
-  void longLine(int32_t line, size_t whole, char kind) {
+  [[gnu::cold]] void longLine(int32_t line, size_t whole, char kind) {
     std::string_view marker = kind == 'Q'   ? ", which make it a question marker"
                               : kind == 'A' ? ", which make it an answer marker"
                                             : "";
@@ -244,7 +239,23 @@ class Checker {
          message("line of ", whole, " bytes: only its first ", kLongestLine, " are read", marker));
   }
 
-  void notAMarker(int32_t line, std::string_view text) {
+  // The number of a question marker, as a row shows it.
+  void questionNumber(std::string_view marker, int32_t line) {
+    // The message tells the usual number's size in words.
+    static_assert(kQuestionNumberBytes == 4);
+    std::string_view number = marker.substr(kMarkerHead, kQuestionNumberBytes);
+    if (marker.size() != kUsualMarkerSize) {
+      warn(line, CheckTag::oddNumber,
+           message("marker is not \"Q#\", four bytes and \"#\": the question number is \"", number,
+                   "\""));
+    }
+    if (int32_t first = firstLineOf_.firstOf(number, line); first != line) {
+      warn(line, CheckTag::duplicateNumber,
+           message("question number \"", number, "\" is used before, on line ", first));
+    }
+  }
+
+  [[gnu::cold]] void notAMarker(int32_t line, std::string_view text) {
     bool question = text[0] == 'Q';
     warn(line, CheckTag::notAMarker,
          message(question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
@@ -254,44 +265,15 @@ class Checker {
                  question ? "a question marker" : "an answer marker"));
   }
 
-  // A marker's number is only judged here. Its warnings are made when its
-  // question closes, where they go out.
-  void questionNumber(int32_t line, size_t markerSize) {
-    number_.assign(state_.number.data(), state_.number.size());
-    oddNumber_ = markerSize != kUsualMarkerSize;
-    firstOfNumber_ = firstLineOf_.firstOf(number_, line);
-  }
-
-  // The warnings of the closing question's number, if any.
-  void numberWarnings() {
-    // The message tells the usual number's size in words.
-    static_assert(kQuestionNumberBytes == 4);
-    if (oddNumber_) {
-      warn(openLine_, CheckTag::oddNumber,
-           message("marker is not \"Q#\", four bytes and \"#\": the question number is \"", number_,
-                   "\""));
-    }
-    if (firstOfNumber_ != openLine_) {
-      warn(openLine_, CheckTag::duplicateNumber,
-           message("question number \"", number_, "\" is used before, on line ", firstOfNumber_));
-    }
-  }
-
-  void invalidBytes(int32_t line, std::string_view text, size_t at) {
-    auto b = static_cast<uint8_t>(text[at]);
-    bool pair = sjis::isLeadByte(b) && at + 1 < text.size();
-    std::string_view what = pair ? " are no Shift-JIS character"
-                            : sjis::isLeadByte(b)
-                                ? " begins a double-byte character that has no second byte"
-                                : " is no Shift-JIS character";
-    if (pair) {
-      auto next = static_cast<uint8_t>(text[at + 1]);
-      warn(line, CheckTag::invalidShiftJis,
-           message("bytes ", Hex{b}, " ", Hex{next}, " at byte ", at + 1, " of the line", what));
-    } else {
-      warn(line, CheckTag::invalidShiftJis,
-           message("byte ", Hex{b}, " at byte ", at + 1, " of the line", what));
-    }
+  [[gnu::cold]] void invalidBytes(int32_t line, std::string_view text, size_t at) {
+    bool lead = sjis::isLeadByte(static_cast<uint8_t>(text[at]));
+    bool pair = lead && at + 1 < text.size();
+    warn(line, CheckTag::invalidShiftJis,
+         message(pair ? "bytes " : "byte ", hexOf(text[at]), pair ? " " : "",
+                 pair ? hexOf(text[at + 1]) : "", " at byte ", at + 1, " of the line",
+                 pair   ? " are no Shift-JIS character"
+                 : lead ? " begins a double-byte character that has no second byte"
+                        : " is no Shift-JIS character"));
   }
 
   // A message put together of its parts, in a buffer that the next one
@@ -307,40 +289,27 @@ class Checker {
   void warn(int32_t line, CheckTag tag, std::string_view text) {
     ++totals.warnings;
     if (open_) {
-      kept_.push_back({line, tag, std::string(text)});
+      kept_.push_back({line, tag, text.size()});
+      keptText_ += text;
     } else {
       report_.warn(line, tag, text);
     }
   }
 
-  // The open question is closed: the warnings kept go, in the order of
-  // lines and of tags, but for the marker's number, which is reported here:
-  // after the marker line's long line and before its Shift-JIS.
+  // The warnings kept go in the order in which they came: that of lines,
+  // and of tags within a line.
   void flush() {
     open_ = false;
-    auto beforeNumber = [&](const Kept& h) {
-      return h.line == openLine_ && h.tag < CheckTag::oddNumber;
-    };
-    size_t i = 0;
-    for (; i < kept_.size() && beforeNumber(kept_[i]); ++i) {
-      report_.warn(kept_[i].line, kept_[i].tag, kept_[i].message);
+    std::string_view text = keptText_;
+    for (const Kept& k : kept_) {
+      report_.warn(k.line, k.tag, text.substr(0, k.size));
+      text.remove_prefix(k.size);
     }
-    numberWarnings();
-    for (; i < kept_.size(); ++i) report_.warn(kept_[i].line, kept_[i].tag, kept_[i].message);
     kept_.clear();
-  }
-
-  // Marks the line that starts at `start` as one not to pass.
-  void markLine(size_t start) {
-    if (start == 0) {
-      firstMarked_ = true;
-    } else {
-      marked_[(start - 1) / 64] |= uint64_t{1} << ((start - 1) % 64);
-    }
+    keptText_.clear();
   }
 
   CheckReport& report_;
-  const QuestionState& state_;
   size_t dropped_ = 0;
   // The lines not to pass, as PieceMarks::stops() has them.
   std::vector<uint64_t> marked_;
@@ -349,35 +318,21 @@ class Checker {
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
   int32_t openLine_ = 0;
-  // The open question's number, and what is wrong with it.
-  std::string number_;
-  bool oddNumber_ = false;
-  int32_t firstOfNumber_ = 0;
   std::string text_;  // the message being put together
   std::vector<Kept> kept_;
+  std::string keptText_;
   FirstLines firstLineOf_;
 };
-
-int32_t checkRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
-                  Rows* rows, Checker* checker) {
-  return makeRowsWith(bytes, marks, before, maker, rows, *checker);
-}
 
 }  // namespace
 
 CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceBytes) {
-  RowMaker maker;
-  Checker checker(report, maker.state);
-  // The lines are taken as for a list, but no row is made.
-  Rows rows;
-  int32_t lines = 0;
+  Checker checker(report);
   uint64_t unended = 0;
   bool zero = false;
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks got) {
     if (pieces.size() == 0 && !got.ended) return;
-    size_t rest = afterLastLineEnd(pieces.marks());
-    checker.startPiece(pieces, rest);
-    lines = checkRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows, &checker);
+    size_t rest = checker.checkPiece(pieces);
     if (got.ended) {
       unended = pieces.size() - rest + (rest == 0 ? pieces.droppedOfFirstLine() : 0);
       zero = got.zero;
@@ -385,10 +340,8 @@ CheckTotals checkDataFile(LineReader& reader, CheckReport& report, size_t pieceB
   });
   uint64_t fromZero = zero ? reader.countRestFromZero() : 0;
   reader.close();
-  checker.end(lines, unended, zero, fromZero);
-  CheckTotals totals = checker.totals;
-  totals.lines = lines;
-  return totals;
+  checker.end(unended, zero, fromZero);
+  return checker.totals;
 }
 
 }  // namespace mondlst

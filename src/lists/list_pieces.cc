@@ -12,11 +12,11 @@ ListTotals printQuestionRows(LineReader& reader, Console& console, size_t pieceB
   rows.reserve(pieceBytes);
   RowMaker maker;
   int32_t lines = 0;
+  console.selectChannel(OutputChannel::listChannel);
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks) {
     if (pieces.size() == 0) return;
     rows.clear();
     lines = makeRows(pieces.bytes(), pieces.marks(), lines, &maker, &rows);
-    console.selectChannel(OutputChannel::listChannel);
     console.printLines(rows.bytes(), rows.longest());
   });
   reader.close();

@@ -54,11 +54,9 @@ void writeQuestionList(LineReader& reader, ListWriter& writer, Console& console,
   // The data's end was taken as an armed handler takes it.
   endOfData.disarm();
 
-  console.selectChannel(OutputChannel::listChannel);
   console.printText(join(kSummaryQuestions, formatInteger(totals.questions), kSummaryLines,
                          formatInteger(totals.lines), kSummaryEnd));
   console.newLine();
-  reader.close();
   writer.close();
 }
 

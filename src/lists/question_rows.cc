@@ -14,8 +14,16 @@ void Rows::reserve(size_t bytes) {
 
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows) {
-  NoLineObserver none;
-  return makeRowsWith(bytes, marks, before, maker, rows, none);
+  MarkedLines lines(bytes, marks);
+  std::string_view line;
+  for (;;) {
+    if (!maker->inQuestion()) lines.passPlainLines();
+    size_t start = lines.position();
+    if (!lines.take(&line)) return before + marks.lines();
+    // A line's number is counted only where a row needs it.
+    maker->take(
+        line, [&] { return before + marks.linesBefore(start) + 1; }, *rows);
+  }
 }
 
 }  // namespace mondlst

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "text/limits.h"
 #include "text/line_marks.h"
@@ -45,66 +44,32 @@ inline constexpr size_t kLongestRowNumber = 11;
 inline constexpr size_t kRowWritten = 128;
 static_assert(kFieldCopy + 1 + kLongestRowNumber + 1 + kFieldCopy + 1 + kTextCopy <= kRowWritten);
 
-// A text of the builder: it holds what a made text would, without making one
-// for every line of a large file. Its room goes past what it holds, so that a
-// line or a field is taken as one copy of fixed size, whatever its length.
-template <size_t kHeld>
-class Field {
+// A question's text as the builder keeps it, without making a text for
+// every line of a large file. Its buffer goes past what it holds, so that a
+// line is taken as one copy of fixed size, whatever its length.
+class QuestionText {
  public:
-  static constexpr size_t kRoom = kHeld + kPieceStep;
   void clear() { length_ = 0; }
-  /// Appends bytes readable for `kPiece` bytes from their start, up to
-  /// kHeld bytes in all.
-  template <size_t kPiece>
-  void appendPiece(const char* bytes, size_t count) {
-    static_assert(kHeld + kPiece <= kRoom);
-    if (length_ >= kHeld) return;
-    std::memcpy(bytes_ + length_, bytes, kPiece);
-    length_ += std::min({count, kPiece, kHeld - length_});
-  }
-  /// A space and then a line. The length is stored once: a byte stored may
-  /// be the length for all the compiler knows, so it would be loaded again
-  /// after each.
+  /// A space and then a line readable for kPieceStep bytes from its start,
+  /// up to kLongestMadeText bytes in all. The length is stored once: a byte
+  /// stored may be the length for all the compiler knows, so it would be
+  /// loaded again after each.
   void appendSpacedLine(const char* line, size_t count) {
     size_t n = length_;
-    if (n >= kHeld) return;
+    if (n >= kLongestMadeText) return;
     bytes_[n++] = ' ';
-    if (n < kHeld) {
+    if (n < kLongestMadeText) {
       std::memcpy(bytes_ + n, line, kPieceStep);
-      n += std::min({count, kPieceStep, kHeld - n});
+      n += std::min({count, kPieceStep, kLongestMadeText - n});
     }
     length_ = n;
-  }
-  void appendNumber(int32_t v) {
-    if (length_ >= kHeld) return;
-    // Formatted where it goes: the room past kHeld takes what is cut off.
-    length_ = std::min(length_ + formatIntegerTo(bytes_ + length_, v), kHeld);
   }
   const char* data() const { return bytes_; }
   size_t size() const { return length_; }
 
  private:
-  char bytes_[kRoom] = {};
+  char bytes_[kLongestMadeText + kPieceStep] = {};
   size_t length_ = 0;
-};
-
-/// What a line leaves for the lines after it.
-struct QuestionState {
-  bool inQuestion = false;
-  // Only the first 72 bytes of the text can reach a row, and it stops
-  // growing at the first line that takes it past kTextTaken.
-  Field<kLongestMadeText> text;
-  Field<kFieldCopy> start;   // where the question starts
-  Field<kFieldCopy> number;  // from its marker
-
-  /// Takes the fields of a question marker on line `line`.
-  void startQuestion(std::string_view marker, int32_t line);
-  /// Takes the number of a question marker, as startQuestion does.
-  void takeNumber(std::string_view marker) {
-    number.clear();
-    number.appendPiece<kQuestionNumberBytes>(marker.data() + kMarkerHead,
-                                             marker.size() - kMarkerHead);
-  }
 };
 
 /// Rows as the list file holds them, each followed by CR LF.
@@ -162,109 +127,75 @@ inline char markerKind(std::string_view line) {
 }
 
 /// Takes the lines of a DATA file one after the other by the rules of the
-/// list.
+/// list, and makes a row for each answer marker.
 class RowMaker {
  public:
-  /// `number()` gives the line's own number (the first line is 1). Returns
-  /// the kind of marker the line was taken for, as markerKind gives it.
-  /// Without `kRows`, the rows are not made, nor the question texts and
-  /// starts that only rows show: a question marker's number is taken, and
-  /// the lines after it are passed as those outside a question are.
-  template <bool kRows = true, typename Number>
-  char take(std::string_view line, Number number, Rows& rows) {
-    QuestionState& s = state;
+  /// `number()` gives the line's own number (the first line is 1).
+  template <typename Number>
+  void take(std::string_view line, Number number, Rows& rows) {
     // Most lines are no marker, and a marker's second byte is "#".
     char kind = line.data()[1] == '#' ? markerKind(line) : 0;
     if (kind == 'Q') {
       ++questions;
-      if constexpr (kRows) {
-        s.startQuestion(line, number());
-        s.inQuestion = true;
-      } else {
-        s.takeNumber(line);
-      }
+      startQuestion(line, number());
     } else if (kind == 'A') {
-      s.inQuestion = false;
-      if constexpr (kRows) addRow(number(), rows);
-      s.text.clear();
-    } else if (s.inQuestion) {
-      s.text.appendSpacedLine(line.data(), line.size());
-      if (s.text.size() > kTextTaken) s.inQuestion = false;
+      inQuestion_ = false;
+      addRow(number(), rows);
+      text_.clear();
+    } else if (inQuestion_) {
+      text_.appendSpacedLine(line.data(), line.size());
+      if (text_.size() > kTextTaken) inQuestion_ = false;
     }
-    return kind;
   }
+  /// Whether the next line may go into a question's text: outside one,
+  /// only markers matter to the rows.
+  bool inQuestion() const { return inQuestion_; }
 
-  QuestionState state;
   int32_t questions = 0;
 
  private:
+  void startQuestion(std::string_view marker, int32_t line);
   void addRow(int32_t number, Rows& rows);
+
+  bool inQuestion_ = false;
+  // Only the first kLongestRowText bytes of the text reach a row, and it
+  // takes no more lines once it is longer than kTextTaken bytes.
+  QuestionText text_;
+  // Where the question starts and its number, from its marker, each copied
+  // into a row as kFieldCopy bytes.
+  char start_[kFieldCopy] = {};
+  size_t startSize_ = 0;
+  char number_[kFieldCopy] = {};
+  size_t numberSize_ = 0;
 };
 
-inline void QuestionState::startQuestion(std::string_view marker, int32_t line) {
-  start.clear();
-  start.appendNumber(line + 1);
-  takeNumber(marker);
+inline void RowMaker::startQuestion(std::string_view marker, int32_t line) {
+  startSize_ = formatIntegerTo(start_, line + 1);
+  std::memcpy(number_, marker.data() + kMarkerHead, kQuestionNumberBytes);
+  numberSize_ = std::min(marker.size() - kMarkerHead, kQuestionNumberBytes);
+  inQuestion_ = true;
 }
 
 inline void RowMaker::addRow(int32_t number, Rows& rows) {
   // Each field is taken as one copy of fixed size, and the row cut where it
   // ends.
-  const QuestionState& s = state;
   char* row = rows.end(kRowWritten);
-  size_t length = s.start.size();
-  std::memcpy(row, s.start.data(), kFieldCopy);
+  size_t length = startSize_;
+  std::memcpy(row, start_, kFieldCopy);
   row[length++] = ',';
   length += formatIntegerTo(row + length, number + 1);
   row[length++] = ',';
-  std::memcpy(row + length, s.number.data(), kFieldCopy);
-  length += s.number.size();
+  std::memcpy(row + length, number_, kFieldCopy);
+  length += numberSize_;
   row[length++] = ',';
-  std::memcpy(row + length, s.text.data(), kTextCopy);
-  length += std::min(s.text.size(), kLongestRowText);
+  std::memcpy(row + length, text_.data(), kTextCopy);
+  length += std::min(text_.size(), kLongestRowText);
   rows.added(std::min(length, kLongestRow));
 }
-
-/// What makeRowsWith tells a reader that looks at the lines as the rows are
-/// made: the list's, which looks at nothing, so that its loop is the one it
-/// would be without.
-struct NoLineObserver {
-  /// Whether the rows are made, or only the lines taken.
-  static constexpr bool kRows = true;
-  /// Passes the lines outside a question that it need not see: here those
-  /// that cannot matter to a row.
-  void passPlainLines(MarkedLines& lines) { lines.passPlainLines(); }
-  /// A line, after `maker` took it for a marker of `kind` (or 0); it
-  /// started at `start`, and `lines` is past its line end.
-  template <typename Number>
-  void line(std::string_view, char /*kind*/, const MarkedLines& /*lines*/, size_t /*start*/,
-            Number) {}
-};
 
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
 /// returns the number of lines read in all.
-// Always inlined: the observer's calls are made in the loop itself.
-template <typename Observer>
-[[gnu::always_inline]] inline int32_t makeRowsWith(const char* bytes, const PieceMarks& marks,
-                                                   int32_t before, RowMaker* maker, Rows* rows,
-                                                   Observer& observer) {
-  MarkedLines lines(bytes, marks);
-  std::string_view line;
-  for (;;) {
-    // Outside a question only markers matter to the rows; without rows, no
-    // line is taken for a question's text.
-    if (!Observer::kRows || !maker->state.inQuestion) observer.passPlainLines(lines);
-    size_t start = lines.position();
-    if (!lines.take(&line)) return before + marks.lines();
-    // A line's number is counted only where a row needs it.
-    auto number = [&] { return before + marks.linesBefore(start) + 1; };
-    char kind = maker->template take<Observer::kRows>(line, number, *rows);
-    observer.line(line, kind, lines, start, number);
-  }
-}
-
-/// makeRowsWith for the list.
 int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
                  Rows* rows);
 
