@@ -107,10 +107,13 @@ void undoSteps() {
   }
 }
 
-void installSignalActions();
-void enterRawMode();
-
-sigset_t handledSignals();
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
 
 // Ctrl+Z: stops the process with the terminal as the shell had it. The
 // program's settings are not set again here on resumption: the process may
@@ -165,14 +168,6 @@ void handleSignal(int sig, siginfo_t* info, void*) {
                info != nullptr && info->si_code > 0;
   if (!fault) raise(sig);
   errno = savedErrno;
-}
-
-sigset_t handledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
-  sigaddset(&set, SIGTSTP);
-  return set;
 }
 
 void installOne(int sig) {
