@@ -227,30 +227,20 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) {
-  OpenFile* found = findFile(handle);
-  if (found == nullptr || !found->created) return fail(err, EBADF);
-  OpenFile& file = *found;
-  if (file.failure.kind != FileError::Kind::none) {
-    *err = file.failure;
-    return false;
-  }
-  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
-    return writeOut(handle, file, data, size, err);
+  OpenFile* file = findFile(handle);
+  if (file == nullptr || !file->created) return fail(err, EBADF);
+  return file->writing.put(buffer, count, err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(handle, *file, data, size, e);
   });
-}
-
-bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
-  file.failure = errorOf(error);
-  // What was written is of no use now, and may fill the disk.
-  discardCreated(file);
-  *err = file.failure;
-  return false;
 }
 
 bool PosixPlatform::writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
                              FileError* err) {
-  if (int failed = writeAll(handle, data, size)) return failWrite(file, failed, err);
-  return true;
+  int failed = writeAll(handle, data, size);
+  if (failed == 0) return true;
+  // What was written is of no use now, and may fill the disk.
+  discardCreated(file);
+  return fail(err, failed);
 }
 
 void PosixPlatform::discardFile(FileHandle handle) {
@@ -270,16 +260,11 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
     if (close(handle) != 0) return fail(err, errno);
     return true;
   }
-  int error = 0;
-  if (file.failure.kind == FileError::Kind::none) {
-    FileError ignored;
-    file.writing.flush([&](const char* data, size_t size) {
-      return writeOut(handle, file, data, size, &ignored);
-    });
-  }
-  if (file.failure.kind != FileError::Kind::none) {
+  bool written = file.writing.flush(err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(handle, file, data, size, e);
+  });
+  if (!written) {
     close(handle);
-    *err = file.failure;
     return false;
   }
   if (file.unnamed) {
@@ -289,7 +274,7 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
       return fail(err, failed);
     }
   }
-  if (close(handle) != 0) error = errno;
+  int error = close(handle) != 0 ? errno : 0;
   SignalsBlocked blocked;
   if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
   if (error != 0) unlink(file.tempName.c_str());

@@ -59,7 +59,6 @@ class PosixPlatform : public Platform {
     std::string tempName;
     int slot = -1;
     bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
-    FileError failure;     // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
@@ -76,7 +75,6 @@ class PosixPlatform : public Platform {
   long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
-  bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
   int giveName(FileHandle handle, OpenFile& file);
 

@@ -267,34 +267,26 @@ void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
 
 bool WindowsPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                                 FileError* err) {
-  OpenFile* found = fileOf(handle);
-  if (found == nullptr || !found->created) return fail(err, ERROR_INVALID_HANDLE);
-  OpenFile& file = *found;
-  if (file.failure.kind != FileError::Kind::none) {
-    *err = file.failure;
-    return false;
-  }
-  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
-    return writeOut(file, data, size, err);
+  OpenFile* file = fileOf(handle);
+  if (file == nullptr || !file->created) return fail(err, ERROR_INVALID_HANDLE);
+  return file->writing.put(buffer, count, err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(*file, data, size, e);
   });
 }
 
 bool WindowsPlatform::writeOut(OpenFile& file, const char* data, size_t size, FileError* err) {
-  size_t left = size;
-  while (left > 0) {
+  while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(file.system, data, static_cast<DWORD>(left), &written, nullptr) ||
+    if (!WriteFile(file.system, data, static_cast<DWORD>(size), &written, nullptr) ||
         written == 0) {
       DWORD error =
           written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
-      fail(&file.failure, error);
       // What was written is of no use now, and may fill the disk.
       discardCreated(file);
-      *err = file.failure;
-      return false;
+      return fail(err, error);
     }
     data += written;
-    left -= written;
+    size -= written;
   }
   return true;
 }
@@ -317,14 +309,11 @@ bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
     if (!CloseHandle(file.system)) return fail(err, GetLastError());
     return true;
   }
-  if (file.failure.kind == FileError::Kind::none) {
-    FileError ignored;
-    file.writing.flush(
-        [&](const char* data, size_t size) { return writeOut(file, data, size, &ignored); });
-  }
-  if (file.failure.kind != FileError::Kind::none) {
+  bool written = file.writing.flush(err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(file, data, size, e);
+  });
+  if (!written) {
     discardCreated(file);
-    *err = file.failure;
     return false;
   }
   TempFilesLock lock;

@@ -60,7 +60,6 @@ class WindowsPlatform : public Platform {
     std::wstring target;
     std::wstring tempName;
     int slot = -1;
-    FileError failure;  // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
