@@ -29,6 +29,26 @@ bool fail(FileError* err, int error) {
   return false;
 }
 
+// The file that a file created as `name` in `dir` replaces: an existing
+// file whose name differs only in case, which keeps its spelling, or else a
+// new file spelled as given. Returns 0 or an errno.
+int findTarget(const std::string& dir, const std::string& name, std::string* target,
+               std::optional<struct stat>* earlier) {
+  std::string found;
+  int error = lookUp(dir, name, &found);
+  if (error == ENOENT) {
+    *target = joinPath(dir, name);
+    return 0;
+  }
+  if (error != 0) return error;
+  *target = joinPath(dir, found);
+  struct stat st;
+  if (stat(target->c_str(), &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  *earlier = st;
+  return 0;
+}
+
 }  // namespace
 
 bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
@@ -81,21 +101,19 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   }
   std::string dir;
   if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
-  // An existing file whose name differs only in case is the one replaced; a
-  // new file is spelled as given.
-  std::string found;
-  std::string target;
-  struct stat earlier {};
-  bool replaces = false;
-  if (int error = lookUp(dir, parts.back(), &found); error == 0) {
-    target = joinPath(dir, found);
-    replaces = stat(target.c_str(), &earlier) == 0;
-    if (replaces && S_ISDIR(earlier.st_mode)) return fail(err, EISDIR);
-  } else if (error == ENOENT) {
-    target = joinPath(dir, parts.back());
-  } else {
-    return fail(err, error);
-  }
+  OpenFile file;
+  file.created = true;
+  std::optional<struct stat> earlier;
+  if (int error = findTarget(dir, parts.back(), &file.target, &earlier)) return fail(err, error);
+  discardCreations(file.target);
+  int fd;
+  if (int error = openTemp(dir, earlier, file, &fd)) return fail(err, error);
+  files_[fd] = std::move(file);
+  *handle = fd;
+  return true;
+}
+
+void PosixPlatform::discardCreations(const std::string& target) {
   // An earlier creation of the same file that was never closed is discarded.
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second.created && it->second.target == target) {
@@ -106,51 +124,45 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
       ++it;
     }
   }
-  OpenFile file;
-  file.created = true;
-  file.target = target;
-  int fd = -1;
-  {
-    SignalsBlocked blocked;
+}
+
+int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct stat>& earlier,
+                            OpenFile& file, int* fd) {
+  *fd = -1;
+  SignalsBlocked blocked;
 #if defined(O_TMPFILE)
-    // Where the file system allows it, the file has no name until it is
-    // complete, so that even a SIGKILL, which no handler sees, leaves
-    // nothing behind; closeFile names it through /proc.
-    static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
-    if (kNamedThroughProc) {
-      fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-      file.unnamed = fd >= 0;
-    }
+  // Where the file system allows it, the file has no name until it is
+  // complete, so that even a SIGKILL, which no handler sees, leaves nothing
+  // behind; closeFile names it through /proc.
+  static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
+  if (kNamedThroughProc) {
+    *fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    file.unnamed = *fd >= 0;
+  }
 #endif
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      file.tempName = tempNameBeside(target);
-      // 0644 as for any new file, minus the umask.
-      fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(err, errno);
-    if (replaces) {
-      // A file that replaces an existing one keeps that file's mode and,
-      // where the process may set it, its group; after the rename it would
-      // otherwise have the new file's.
-      fchmod(fd, earlier.st_mode & 07777);
-      if (fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-        // Ignored on purpose: a group the process is not in stays the
-        // process's own.
-      }
-    }
-    if (!file.unnamed) {
-      file.slot = claimTempSlot(file.tempName);
-      if (file.slot < 0) {
-        unlink(file.tempName.c_str());
-        close(fd);
-        return fail(err, EMFILE);
-      }
+  for (int attempt = 0; attempt < 100 && *fd < 0; ++attempt) {
+    file.tempName = tempNameBeside(file.target);
+    // 0644 as for any new file, minus the umask.
+    *fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (*fd < 0 && errno != EEXIST) break;
+  }
+  if (*fd < 0) return errno;
+  if (earlier) {
+    // A file that replaces an existing one keeps that file's mode and, where
+    // the process may set it, its group; after the rename it would otherwise
+    // have the new file's.
+    fchmod(*fd, earlier->st_mode & 07777);
+    if (fchown(*fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
+      // Ignored on purpose: a group the process is not in stays the
+      // process's own.
     }
   }
-  files_[fd] = std::move(file);
-  *handle = fd;
-  return true;
+  if (file.unnamed) return 0;
+  file.slot = claimTempSlot(file.tempName);
+  if (file.slot >= 0) return 0;
+  unlink(file.tempName.c_str());
+  close(*fd);
+  return EMFILE;
 }
 
 int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {

@@ -2,6 +2,8 @@
 // console and keys in posix_platform.cc, the files in posix_files.cc.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,11 @@ class PosixPlatform : public Platform {
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
   std::string tempNameBeside(const std::string& target);
+  void discardCreations(const std::string& target);
+  // Opens the temporary file of `file` in `dir` as `*fd`, with the mode and
+  // group of `earlier`, the file it replaces. Returns 0 or an errno.
+  int openTemp(const std::string& dir, const std::optional<struct stat>& earlier, OpenFile& file,
+               int* fd);
   int giveName(FileHandle handle, OpenFile& file);
 
   TerminalEncoding encoding_;
