@@ -18,11 +18,6 @@ namespace mondlst::windows {
 
 namespace {
 
-// The platform's own messages for the cases it decides itself, worded as
-// POSIX words them, since Windows has no message for them.
-constexpr const char* kIsADirectory = "Is a directory";
-constexpr const char* kNotADirectory = "Not a directory";
-
 // The system's message for an error, in Shift-JIS like every text of the
 // program, without the full stop and the line end that it comes with.
 std::string wordsOf(DWORD error) {
@@ -58,8 +53,15 @@ bool fail(FileError* err, DWORD error) {
   return false;
 }
 
-bool fail(FileError* err, FileError::Kind kind, const char* words) {
-  *err = {kind, words};
+// The failures that the platform decides itself, worded as POSIX words
+// them, since Windows has no message for them.
+bool failIsADirectory(FileError* err) {
+  *err = {FileError::Kind::other, "Is a directory"};
+  return false;
+}
+
+bool failNotADirectory(FileError* err) {
+  *err = {FileError::Kind::notFound, "Not a directory"};
   return false;
 }
 
@@ -71,7 +73,6 @@ FileError errorOf(DWORD error) {
 
 FileHandle WindowsPlatform::keep(OpenFile file) {
   FileHandle handle = nextHandle_++;
-  recentFile_ = nullptr;
   files_[handle] = std::move(file);
   return handle;
 }
@@ -99,21 +100,15 @@ bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileEr
       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(err, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  const char* refused = nullptr;
   if (!GetFileInformationByHandle(file, &info)) {
     DWORD error = GetLastError();
     CloseHandle(file);
     return fail(err, error);
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    refused = kIsADirectory;
-  } else if (path->endsInSeparator) {
-    refused = kNotADirectory;
-  }
-  if (refused != nullptr) {
+  bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (directory || path->endsInSeparator) {
     CloseHandle(file);
-    return fail(err, refused == kIsADirectory ? FileError::Kind::other : FileError::Kind::notFound,
-                refused);
+    return directory ? failIsADirectory(err) : failNotADirectory(err);
   }
   OpenFile opened;
   opened.system = file;
@@ -139,19 +134,17 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
   const std::vector<std::string>& parts = path->components;
   if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
-    return fail(err, FileError::Kind::other, kIsADirectory);
+    return failIsADirectory(err);
   }
   std::wstring dir = systemName(*path, parts.size() - 1);
   DWORD dirAttributes = GetFileAttributesW(dir.c_str());
   if (dirAttributes == INVALID_FILE_ATTRIBUTES) return fail(err, GetLastError());
-  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return fail(err, FileError::Kind::notFound, kNotADirectory);
-  }
+  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) return failNotADirectory(err);
   // An existing file whose name differs only in case is the one replaced,
   // and keeps its spelling; a new file is spelled as given.
   std::wstring target = joinName(dir, wide(parts.back()));
   if (std::optional<Entry> earlier = entryOf(target)) {
-    if (earlier->directory) return fail(err, FileError::Kind::other, kIsADirectory);
+    if (earlier->directory) return failIsADirectory(err);
     target = joinName(dir, earlier->spelling);
   }
   // An earlier creation of the same file that was never closed is discarded.
