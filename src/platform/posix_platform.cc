@@ -45,7 +45,6 @@
 #include <stdexcept>
 
 #include "platform/posix_restore.h"
-#include "terminal/edited_line.h"
 #include "terminal/terminal_type.h"
 
 namespace mondlst {
@@ -69,8 +68,7 @@ TerminalEncoding localeEncoding() {
 }  // namespace
 
 PosixPlatform::PosixPlatform(bool takeTerminal)
-    : encoding_(localeEncoding()),
-      display_(encoding_),
+    : ConsolePlatform(localeEncoding()),
       decoder_(encoding_),
       timeMark_(std::chrono::steady_clock::now()),
       random_(std::random_device()()) {
@@ -84,7 +82,7 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
   if (g_platformLives) throw std::logic_error("a POSIX platform exists already");
   g_platformLives = true;
   try {
-    terminal_ = takeOver(takeTerminal);
+    consoleTaken_ = takeOver(takeTerminal);
   } catch (...) {
     g_platformLives = false;
     throw;
@@ -94,7 +92,7 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
   screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
   readWindowSize();
   // A window too small from the start shows the notice until it grows.
-  if (!display_.fits()) display_.show(output_);
+  if (!display_.fits()) display_.show(pendingOutput_);
 }
 
 void PosixPlatform::readWindowSize() {
@@ -110,7 +108,7 @@ void PosixPlatform::readWindowSize() {
 void PosixPlatform::attendTerminal() {
   TerminalEvents events = takeTerminalEvents();
   if (events.resized) readWindowSize();
-  if (events.resized || events.resumed) display_.show(output_);
+  if (events.resized || events.resumed) display_.show(pendingOutput_);
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -134,33 +132,23 @@ void PosixPlatform::releaseFiles() {
 
 // --- Console output --------------------------------------------------------
 
-void PosixPlatform::fastConsoleOutput(std::string_view bytes) {
-  display_.text(bytes, output_);
-  if (output_.size() >= kOutputFlushSize) flushOutput();
-}
-
-void PosixPlatform::directConsoleOutput(std::string_view bytes) {
-  display_.direct(bytes, output_);
-  if (output_.size() >= kOutputFlushSize) flushOutput();
-}
-
 void PosixPlatform::flushOutput() {
   if (screenOnTerminal_) attendTerminal();
-  if (!output_.empty() && !outputLost_) {
-    if (int failed = writeAll(kOutput, output_.data(), output_.size()); failed != 0) {
+  if (!pendingOutput_.empty() && !outputLost_) {
+    if (int failed = writeAll(kOutput, pendingOutput_.data(), pendingOutput_.size()); failed != 0) {
       // terminate() flushes too, and finds nothing more to write.
       outputLost_ = true;
-      output_.clear();
+      pendingOutput_.clear();
       terminate(1, "mondlst: cannot write the screen: " + std::string(std::strerror(failed)));
     }
   }
-  output_.clear();
+  pendingOutput_.clear();
   noteMidLine(!display_.atLineStart());
 }
 
 // --- Keys ------------------------------------------------------------------
 
-bool PosixPlatform::pumpKeys(bool wait) {
+bool PosixPlatform::keyboardStatus(bool wait) {
   // Without `wait`, the input is polled once and no more.
   bool looked = false;
   for (;;) {
@@ -226,24 +214,10 @@ void PosixPlatform::endInput() {
   inputEnded_ = true;
 }
 
-std::optional<uint8_t> PosixPlatform::directConsoleInput() {
-  if (!pumpKeys(false)) return std::nullopt;
-  return keys_.takeByte();
-}
-
-long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  std::optional<std::string> line = editLine(keys_, display_, output_, lastLine_, capacity,
-                                             !terminal_, [&] { return pumpKeys(true); });
-  if (!line) return -1;
-  lastLine_ = std::move(*line);
-  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
-  return static_cast<long>(lastLine_.size());
-}
-
 // --- The end ---------------------------------------------------------------
 
 void PosixPlatform::terminate(int status, std::string_view diagnostic) {
-  display_.finish(output_);
+  display_.finish(pendingOutput_);
   flushOutput();
   releaseFiles();  // a run that failed may leave its files open
   {
@@ -252,13 +226,7 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
     unlinkTempFiles();
   }
   if (!diagnostic.empty()) {
-    // The diagnostic is converted as console text is, so that a control byte
-    // in it shows as a mark and cannot act on the terminal.
-    Display shown(encoding_);
-    std::string line;
-    shown.text(diagnostic, line);
-    shown.finish(line);
-    line.push_back('\n');
+    std::string line = diagnosticLine(diagnostic);
     writeAll(kErrors, line.data(), line.size());
   }
   _exit(status);

@@ -14,28 +14,21 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console_platform.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
-#include "terminal/display.h"
 #include "terminal/key_decoder.h"
-#include "terminal/key_queue.h"
-#include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
 
-class PosixPlatform : public Platform {
+class PosixPlatform final : public ConsolePlatform {
  public:
   explicit PosixPlatform(bool takeTerminal);
   ~PosixPlatform() override;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-  void fastConsoleOutput(std::string_view bytes) override;
-  void directConsoleOutput(std::string_view bytes) override;
-  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
-  std::optional<uint8_t> directConsoleInput() override;
-  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool keyboardStatus(bool wait) override;
   bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
   bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
@@ -64,10 +57,9 @@ class PosixPlatform : public Platform {
     WriteBlocks writing;
   };
 
-  void flushOutput();
+  void flushOutput() override;
   void readWindowSize();
   void attendTerminal();
-  bool pumpKeys(bool wait);
   void readKeys();
   void passTime();
   void collectKeys();
@@ -85,17 +77,11 @@ class PosixPlatform : public Platform {
                int* fd);
   int giveName(FileHandle handle, OpenFile& file);
 
-  TerminalEncoding encoding_;
-  bool terminal_ = false;
   bool screenOnTerminal_ = false;
-  Display display_;
-  std::string output_;
   bool outputLost_ = false;  // a write of the console output failed
   KeyDecoder decoder_;
-  KeyQueue keys_;
   std::chrono::steady_clock::time_point timeMark_;
   bool inputEnded_ = false;
-  std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   OpenFile* findFile(FileHandle handle) {
     auto it = files_.find(handle);

@@ -37,7 +37,6 @@
 
 #include "platform/windows_arguments.h"
 #include "platform/windows_restore.h"
-#include "terminal/edited_line.h"
 #include "terminal/screen_commands.h"
 
 namespace mondlst {
@@ -85,7 +84,8 @@ ConsoleInputRecord recordOf(const INPUT_RECORD& record) {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(bool takeConsole)
-    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+    : ConsolePlatform(TerminalEncoding::utf8),
+      input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       errors_(GetStdHandle(STD_ERROR_HANDLE)),
       timeMark_(GetTickCount64()),
@@ -98,13 +98,12 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   try {
-    taken_ = takeOver(takeConsole);
+    consoleTaken_ = takeOver(takeConsole);
   } catch (...) {
     g_platformLives = false;
     throw;
   }
-  consoleInput_ = taken_;
-  keys_.setScript(!consoleInput_);
+  keys_.setScript(!consoleTaken_);
   consoleOutput_ = isConsole(output_);
   // As on POSIX: a program that leaves the console alone writes no screen
   // there, and one too small from the start shows the notice until the
@@ -127,16 +126,6 @@ WindowsPlatform::~WindowsPlatform() {
 }
 
 // --- Console output --------------------------------------------------------
-
-void WindowsPlatform::fastConsoleOutput(std::string_view bytes) {
-  display_.text(bytes, pendingOutput_);
-  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
-}
-
-void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
-  display_.direct(bytes, pendingOutput_);
-  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
-}
 
 void WindowsPlatform::flushOutput() {
   attendWindow();
@@ -195,7 +184,7 @@ DWORD WindowsPlatform::carryOut(std::string_view output) {
 
 // --- Keys ------------------------------------------------------------------
 
-bool WindowsPlatform::pumpKeys(bool wait) {
+bool WindowsPlatform::keyboardStatus(bool wait) {
   flushOutput();
   // Without `wait`, the input is polled once and no more.
   for (bool first = true;; first = false) {
@@ -208,7 +197,7 @@ bool WindowsPlatform::pumpKeys(bool wait) {
       timeoutMs = static_cast<DWORD>(pipedKeys_.timeLeft().count());
     }
     if (waitForInput(timeoutMs)) {
-      if (consoleInput_) {
+      if (consoleTaken_) {
         readConsoleKeys();
       } else {
         readPipedKeys();
@@ -219,7 +208,7 @@ bool WindowsPlatform::pumpKeys(bool wait) {
 }
 
 bool WindowsPlatform::waitForInput(DWORD timeoutMs) {
-  if (consoleInput_) {
+  if (consoleTaken_) {
     DWORD result = WaitForSingleObject(input_, timeoutMs);
     if (result == WAIT_FAILED) endInput();
     return result == WAIT_OBJECT_0;
@@ -276,20 +265,6 @@ void WindowsPlatform::endInput() {
   inputEnded_ = true;
 }
 
-std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
-  if (!pumpKeys(false)) return std::nullopt;
-  return keys_.takeByte();
-}
-
-long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  std::optional<std::string> line = editLine(keys_, display_, pendingOutput_, lastLine_, capacity,
-                                             !consoleInput_, [&] { return pumpKeys(true); });
-  if (!line) return -1;
-  lastLine_ = std::move(*line);
-  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
-  return static_cast<long>(lastLine_.size());
-}
-
 // --- The end ---------------------------------------------------------------
 
 void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
@@ -301,16 +276,7 @@ void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
     TempFilesLock lock;
     removeTempFiles();
   }
-  if (!diagnostic.empty()) {
-    // The diagnostic is converted as console text is, so that a control byte
-    // in it shows as a mark and cannot act on the console.
-    Display shown(TerminalEncoding::utf8);
-    std::string line;
-    shown.text(diagnostic, line);
-    shown.finish(line);
-    line.push_back('\n');
-    writeText(errors_, line);
-  }
+  if (!diagnostic.empty()) writeText(errors_, diagnosticLine(diagnostic));
   _exit(status);
 }
 
