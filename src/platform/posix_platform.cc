@@ -1,36 +1,11 @@
 // The POSIX platform: the terminal, the keys and the end of the program
-// (the files are in posix_files.cc).
+// (the files are in posix_files.cc). Only the system calls live here; what
+// the bytes mean is decided by the pure parts in src/terminal.
 //
-// Only the system calls and the code around them live here; what the bytes
-// mean is decided by the pure parts in src/terminal (KeyDecoder,
-// LineEditor, Display, path_names).
-//
-// Escape sequences sent to the terminal, all of them on behalf of the
-// screens (Display passes them through; nothing else is ever sent):
-//   ESC [2J          clear the screen.
-//   ESC [H           cursor to row 1, column 1; sent after every ESC [2J,
-//                    since current terminals leave the cursor where it was.
-//   ESC [ r ; c H    cursor to row r, column c (1-based); a column past 80
-//                    is sent as 80, so frames stay closed on wider terminals.
-// Besides those, the echo of typed lines erases cells with BS SP BS, and at
-// exit a CR LF moves the cursor to a new line if the output left it
-// mid-line.
-// The screen is repainted (ESC [2J, then ESC [ r ; c H before each row's
-// cells and for the cursor) after the program resumes from a Ctrl+Z stop
-// and after SIGWINCH; a window smaller than 80x25 gets ESC [2J ESC [H and a
-// two-line notice instead, until it is large enough.
-// The terminal's own modes (keypad, alternate screen) are left alone, so
-// only the termios settings need restoring at exit. A terminal that TERM
-// says cannot move the cursor (unset, empty or "dumb") gets none of this:
-// the program ends before it sends or changes anything.
-//
-// Terminal settings while the program runs (stdin a terminal): no echo, no
-// canonical mode, Enter arrives as CR (ICRNL, INLCR, IGNCR cleared), no
-// XON/XOFF, no output processing (the program sends CR LF itself), ISIG
-// kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are restored
-// on every exit path (terminate(), the destructor, the signals that end the
-// process) and on Ctrl+Z, after which they are set again once the program
-// is back in the foreground.
+// Nothing reaches the terminal but what Display makes of the screens, and
+// at exit a CR LF when the output left the cursor mid-line. The terminal's
+// own modes (keypad, alternate screen) are left alone, so only the termios
+// settings need restoring (posix_restore.h).
 #include "platform/posix_platform.h"
 
 #include <langinfo.h>

@@ -306,10 +306,13 @@ bool takeOver(bool terminal) {
   // The settings are saved once, before anything changes.
   bool taken = terminal && isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
   if (taken) {
+    // Keys one at a time, unechoed, Enter as CR; no XON/XOFF and no output
+    // processing (the program sends CR LF itself). ISIG stays, so that
+    // Ctrl+C, Ctrl+Z and Ctrl+\ stay signals; IEXTEN goes, so that Ctrl+V
+    // and Ctrl+O arrive as keys.
     g_rawTerminal = g_savedTerminal;
     g_rawTerminal.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
     g_rawTerminal.c_oflag &= ~OPOST;
-    // IEXTEN off too, so that Ctrl+V and Ctrl+O arrive as keys.
     g_rawTerminal.c_lflag &= ~(ECHO | ICANON | IEXTEN);
     g_rawTerminal.c_cc[VMIN] = 1;
     g_rawTerminal.c_cc[VTIME] = 0;

@@ -1,9 +1,6 @@
 // The Windows platform's files: opened by their UTF-16 names, read and
 // written in large blocks, and each created file made under a temporary
-// name beside the target that replaces the file of the target name only
-// when it is closed (MoveFileExW with MOVEFILE_REPLACE_EXISTING), so that a
-// list is never seen half-written and an existing one stays whole when the
-// new one fails.
+// name that replaces the file of the target name only when it is closed.
 #include <algorithm>
 #include <cstring>
 #include <iterator>

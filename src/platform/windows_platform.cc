@@ -1,29 +1,14 @@
 // The Windows platform: the console, the keys and the end of the program
-// (the files are in windows_files.cc).
+// (the files are in windows_files.cc). Only the system calls live here;
+// what the bytes mean is decided by the pure parts in src/terminal.
 //
-// Only the system calls and the code around them live here; what the bytes
-// mean is decided by the pure parts in src/terminal (ConsoleKeyMapper,
-// KeyDecoder, LineEditor, Display, screenCommandsOf).
-//
-// The console is driven by API calls, not escape sequences: Display's UTF-8
-// goes out as UTF-16 through WriteConsoleW, and its three sequences are
-// performed on the visible window (srWindow) of a console that may have
-// scrollback:
-//   ESC [2J          fill the window's cells with blanks in the console's
-//                    current colours.
-//   ESC [H           cursor to the window's top left.
-//   ESC [ r ; c H    cursor to row r, column c of the window (1-based).
-// CR, LF and BS move the cursor as the console's processed output mode
-// does. When standard output is not a console, Display's bytes go out
-// unchanged, as on POSIX.
-//
-// Keys: console key records, mapped by ConsoleKeyMapper to the same bytes
-// that the POSIX platform delivers; from a pipe or a file, bytes decoded by
-// KeyDecoder. Ctrl+C is left to the system (ENABLE_PROCESSED_INPUT) and
-// reaches the control handler in windows_restore.cc. Records of a new
-// buffer size come among the keys (ENABLE_WINDOW_INPUT); the visible window
-// is then painted again, or the notice shown while it is smaller than
-// 80x25, as on POSIX after SIGWINCH (ConsoleEvents decides).
+// The console is driven by API calls: Display's UTF-8 goes out as UTF-16
+// through WriteConsoleW, and its three escape sequences (screen_commands.h)
+// act on the visible window of a console that may have scrollback; other
+// outputs get Display's bytes unchanged. Keys come as console records,
+// mapped to the bytes that the POSIX platform delivers, or from a pipe or a
+// file through KeyDecoder. Ctrl+C is left to the system, and reaches the
+// control handler in windows_restore.cc.
 #include "platform/windows_platform.h"
 
 #include <fcntl.h>
