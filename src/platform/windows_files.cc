@@ -24,10 +24,7 @@ std::string wordsOf(DWORD error) {
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
   LocalFree(text);
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
-                            words.back() == L' ' || words.back() == L'.')) {
-    words.pop_back();
-  }
+  words.erase(words.find_last_not_of(L"\r\n .") + 1);  // all of it when npos
   if (words.empty()) return "error " + std::to_string(error);
   return sjis::fromUtf8(utf8Of(words));
 }

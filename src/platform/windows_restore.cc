@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/windows_paths.h"
+
 namespace mondlst::windows {
 
 namespace {
@@ -55,15 +57,14 @@ BOOL WINAPI onControl(DWORD) {
 DWORD writeText(HANDLE handle, std::string_view utf8) {
   DWORD mode;
   if (GetConsoleMode(handle, &mode)) {
-    std::wstring wide(utf8.size(), L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                static_cast<int>(wide.size()));
+    std::wstring text = wide(utf8);
+    auto n = static_cast<int>(text.size());
     // A console takes a limited amount in one call.
     constexpr int kMostAtOnce = 8192;
     for (int at = 0; at < n;) {
       DWORD written = 0;
       int count = std::min(n - at, kMostAtOnce);
-      if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
+      if (!WriteConsoleW(handle, text.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
         return GetLastError();
       }
       if (written == 0) return ERROR_HANDLE_DISK_FULL;
