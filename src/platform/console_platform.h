@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,15 @@ class ConsolePlatform : public Platform {
   }
 
  protected:
-  explicit ConsolePlatform(TerminalEncoding encoding) : encoding_(encoding), display_(encoding) {}
+  /// Throws std::logic_error while another platform exists, since the
+  /// terminal and the signal handlers are the process's.
+  explicit ConsolePlatform(TerminalEncoding encoding) : encoding_(encoding), display_(encoding) {
+    if (lives_) throw std::logic_error("a platform exists already");
+    lives_ = true;
+  }
+  ~ConsolePlatform() override { lives_ = false; }
+  ConsolePlatform(const ConsolePlatform&) = delete;
+  ConsolePlatform& operator=(const ConsolePlatform&) = delete;
 
   /// Writes what pendingOutput_ holds, and empties it.
   virtual void flushOutput() = 0;
@@ -72,6 +81,7 @@ class ConsolePlatform : public Platform {
   bool consoleTaken_ = false;
 
  private:
+  static inline bool lives_ = false;
   std::string lastLine_;
 };
 

@@ -27,8 +27,6 @@ namespace posix {
 
 namespace {
 
-bool g_platformLives = false;
-
 TerminalEncoding localeEncoding() {
   // The user's locale is set only for this query and then restored, so that
   // nothing else in the program runs under it.
@@ -54,14 +52,7 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
       throw std::runtime_error(why);
     }
   }
-  if (g_platformLives) throw std::logic_error("a POSIX platform exists already");
-  g_platformLives = true;
-  try {
-    consoleTaken_ = takeOver(takeTerminal);
-  } catch (...) {
-    g_platformLives = false;
-    throw;
-  }
+  consoleTaken_ = takeOver(takeTerminal);
   keys_.setScript(isatty(kInput) != 1);
   // A program that leaves the terminal alone draws no screen on it.
   screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
@@ -93,7 +84,6 @@ PosixPlatform::~PosixPlatform() {
     leaveTerminal();
   }
   releaseFiles();
-  g_platformLives = false;
 }
 
 void PosixPlatform::releaseFiles() {

@@ -25,8 +25,6 @@ class PosixPlatform final : public ConsolePlatform {
  public:
   explicit PosixPlatform(bool takeTerminal);
   ~PosixPlatform() override;
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   bool keyboardStatus(bool wait) override;
   bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/windows_arguments.h"
 #include "platform/windows_restore.h"
@@ -28,8 +27,6 @@ namespace mondlst {
 namespace windows {
 
 namespace {
-
-bool g_platformLives = false;
 
 bool isConsole(HANDLE handle) {
   DWORD mode;
@@ -75,19 +72,12 @@ WindowsPlatform::WindowsPlatform(bool takeConsole)
       errors_(GetStdHandle(STD_ERROR_HANDLE)),
       timeMark_(GetTickCount64()),
       random_(std::random_device()()) {
-  if (g_platformLives) throw std::logic_error("a Windows platform exists already");
-  g_platformLives = true;
   // What the programs print through the C library goes out unchanged, with
   // no LF to CR LF translation: names end in LF or NUL, as the script that
   // reads them expects.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  try {
-    consoleTaken_ = takeOver(takeConsole);
-  } catch (...) {
-    g_platformLives = false;
-    throw;
-  }
+  consoleTaken_ = takeOver(takeConsole);
   keys_.setScript(!consoleTaken_);
   consoleOutput_ = isConsole(output_);
   // As on POSIX: a program that leaves the console alone writes no screen
@@ -107,7 +97,6 @@ WindowsPlatform::~WindowsPlatform() {
   flushOutput();
   leaveConsole();
   releaseFiles();
-  g_platformLives = false;
 }
 
 // --- Console output --------------------------------------------------------

@@ -28,8 +28,6 @@ class WindowsPlatform final : public ConsolePlatform {
  public:
   explicit WindowsPlatform(bool takeConsole);
   ~WindowsPlatform() override;
-  WindowsPlatform(const WindowsPlatform&) = delete;
-  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   bool keyboardStatus(bool wait) override;
   bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
