@@ -207,11 +207,10 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, File
 }
 
 long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
-  // The read is repeated until the count is reached or the file ends, so
-  // that the caller always gets whole blocks of the program's size, however
-  // little a pipe returns at a time.
+  // Repeated until the count or the end of the file, so that the caller gets
+  // whole blocks however little a pipe returns at a time. A read may block,
+  // so the screen is flushed first.
   size_t got = 0;
-  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     ssize_t n = read(handle, into + got, count - got);

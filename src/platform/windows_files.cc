@@ -210,11 +210,10 @@ WindowsPlatform::OpenFile* WindowsPlatform::openForReading(FileHandle handle, Fi
 }
 
 long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileError* err) {
-  // The read is repeated until the count is reached or the file ends, so
-  // that the caller always gets whole blocks of the program's size, however
-  // little a pipe returns at a time.
+  // Repeated until the count or the end of the file, so that the caller gets
+  // whole blocks however little a pipe returns at a time. A read may block,
+  // so the screen is flushed first.
   size_t got = 0;
-  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     DWORD n = 0;
@@ -232,19 +231,17 @@ long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileErr
 }
 
 long WindowsPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
-  OpenFile* found = openForReading(handle, err);
-  if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  return file.reading.read(
-      buffer, count, [&](char* into, size_t most) { return readSome(file, into, most, err); });
+  OpenFile* file = openForReading(handle, err);
+  if (file == nullptr) return -1;
+  return file->reading.read(
+      buffer, count, [&](char* into, size_t most) { return readSome(*file, into, most, err); });
 }
 
 long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
-  OpenFile* found = openForReading(handle, err);
-  if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  return file.reading.peek(
-      into, count, [&](char* buffer, size_t most) { return readSome(file, buffer, most, err); });
+  OpenFile* file = openForReading(handle, err);
+  if (file == nullptr) return -1;
+  return file->reading.peek(
+      into, count, [&](char* buffer, size_t most) { return readSome(*file, buffer, most, err); });
 }
 
 void WindowsPlatform::takeFile(FileHandle handle, size_t count) {

@@ -38,12 +38,10 @@ void leaveConsoleLocked() {
 }
 
 // Ctrl+C and Ctrl+Break, closing the window, the end of the session: each
-// ends the process with the exit status of the system's own handler, after
-// the console is restored and the temporary files are deleted. The main
-// thread may be anywhere; the lock waits while it creates, renames or
-// deletes a temporary file. The process is ended at once by
-// TerminateProcess, not by ExitProcess, whose cleanup could wait for a lock
-// that the main thread owned when the handler interrupted it.
+// ends the process with the exit status of the system's own handler. The
+// lock waits while the main thread creates, renames or deletes a temporary
+// file. TerminateProcess, not ExitProcess, whose cleanup could wait for a
+// lock that the main thread owned when the handler interrupted it.
 BOOL WINAPI onControl(DWORD) {
   AcquireSRWLockExclusive(&g_lock);
   leaveConsoleLocked();
