@@ -49,10 +49,8 @@ class Platform {
   /// place the cursor take effect.
   virtual void directConsoleOutput(std::string_view bytes) = 0;
 
-  /// Keyboard status: true when a key byte is waiting; the key is not
-  /// consumed. With `wait`, blocks until one is. False from a wait means that
-  /// the input has ended and no key will ever come.
-  ///
+  /// Keyboard status: true when a key byte is waiting (not consumed). With
+  /// `wait`, blocks until one is; false then means that the input has ended.
   /// Keys from a pipe or a file are a script: its next key counts as
   /// waiting only once the program has waited for a key (this call with
   /// `wait`, or buffered input), so discarding the waiting keys discards at
@@ -104,16 +102,14 @@ class Platform {
   /// last possibly shorter.
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) = 0;
 
-  /// The name that a created file will have in the file tree once it is
-  /// closed, in UTF-8, spelled as the system spells it: the name of the
-  /// existing file it replaces (matched regardless of case), or else the
-  /// name as given.
+  /// The name, in UTF-8, that a created file will have once it is closed:
+  /// that of the existing file it replaces (matched regardless of case), as
+  /// the system spells it, or else the name as given.
   virtual std::string createdName(FileHandle handle) const = 0;
 
   /// Abandons a created file that will not be closed (writing it failed):
-  /// what was written is deleted, along with everything the platform kept
-  /// for it, and an existing file of that name is unchanged. The handle is
-  /// invalid afterwards.
+  /// what was written is deleted and an existing file of that name stays
+  /// unchanged. The handle is invalid afterwards.
   virtual void discardFile(FileHandle handle) = 0;
 
   /// Closes a file; on failure returns false and sets `*err`. A created file
