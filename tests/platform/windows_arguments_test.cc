@@ -1,8 +1,9 @@
 // The arguments of a Windows program: the command line's splitter against
 // the system's own (CommandLineToArgvW, under wine here), and wildcards
 // expanded against a real folder.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 #include <gtest/gtest.h>
 
