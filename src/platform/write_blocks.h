@@ -53,7 +53,7 @@ class WriteBlocks {
   }
 
  private:
-  // Once a write has failed, every later one fails the same way.
+  // Once a write has failed, every later one reports the same error.
   bool failed(FileError* err) const {
     if (failure_.kind == FileError::Kind::none) return false;
     *err = failure_;
