@@ -1,9 +1,5 @@
 // The operating-system services that the program uses, and nothing more.
-//
-// Everything above this layer is platform-independent: it prints Shift-JIS
-// bytes and escape sequences, reads key bytes and typed lines, and reads and
-// writes files in blocks. There are three implementations: POSIX (the
-// posix_* files), Windows (the windows_* files) and a scripted one for tests
+// Implemented for POSIX (posix_*), Windows (windows_*) and for tests
 // (scripted_platform.h).
 #pragma once
 
@@ -36,41 +32,29 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  /// Console output has reached the terminal by the time the program waits
-  /// for a key or opens, creates or reads a file. A platform on a terminal
-  /// keeps a copy of the 80x25 screen that the output draws and repaints it
-  /// in full when the program resumes after a Ctrl+Z stop and when the
-  /// window is resized; in a window smaller than 80x25 it shows a notice
-  /// instead, and the screen again once the window is large enough
-  /// (terminal/display.h).
-
-  /// Console output is buffered until this much has collected, and until
-  /// the program waits for a key or opens, creates or reads a file, since
-  /// those may block too. When it cannot be written (a full disk, a closed
-  /// output), the run ends there as terminate(1, "mondlst: cannot write the
-  /// screen: REASON") ends it: the screens are mondlst's, and keys typed
-  /// at screens that nobody sees would act blind.
+  /// Console output is buffered until this much has collected, or until
+  /// the program waits for a key or opens, creates or reads a file. When it
+  /// cannot be written (a full disk, a closed output), the run ends there as
+  /// terminate(1, "mondlst: cannot write the screen: REASON") ends it, since
+  /// keys typed at screens that nobody sees would act blind. On a terminal
+  /// the screen is repainted after a Ctrl+Z stop and a resize, and a window
+  /// smaller than 80x25 shows a notice instead (terminal/display.h).
   static constexpr size_t kOutputFlushSize = 64 * 1024;
 
   /// Fast console output: Shift-JIS bytes, shown at the cursor; CR, LF and
   /// BS move the cursor.
   virtual void fastConsoleOutput(std::string_view bytes) = 0;
 
-  /// Direct console output: the bytes reach the console unfiltered, so that
-  /// the escape sequences that clear the screen and place the cursor take
-  /// effect.
+  /// Direct console output: the escape sequences that clear the screen and
+  /// place the cursor take effect.
   virtual void directConsoleOutput(std::string_view bytes) = 0;
 
-  /// Keyboard status: true when a key byte is waiting; the key is not
-  /// consumed. With `wait`, blocks until one is. False from a wait means that
-  /// the input has ended and no key will ever come.
-  ///
-  /// Keys read from a pipe or a file rather than a terminal are a script:
-  /// the script's next key counts as waiting only once the program has
-  /// waited for a key (this call with `wait`, or buffered input), and the
-  /// keys after it never do. So a script is never typed ahead, and
-  /// discarding the waiting keys discards at most that one key. The bytes
-  /// of one key stay waiting until all of them are taken.
+  /// Keyboard status: true when a key byte is waiting (not consumed). With
+  /// `wait`, blocks until one is; false then means that the input has ended.
+  /// Keys from a pipe or a file are a script: its next key counts as
+  /// waiting only once the program has waited for a key (this call with
+  /// `wait`, or buffered input), so discarding the waiting keys discards at
+  /// most that one. The bytes of one key stay waiting until all are taken.
   virtual bool keyboardStatus(bool wait) = 0;
 
   /// Direct console input: returns at once with the next waiting key byte
@@ -96,13 +80,12 @@ class Platform {
   /// or -1 with `*err` set.
   virtual long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) = 0;
 
-  /// Bulk read, for a reader that takes a file in large spans: copies into
-  /// `into` the bytes that the next reads would return, as many whole
-  /// blocks of kFileBlock bytes as the platform has available and at most
-  /// `count` (less than a block only at the end of the file). Returns their
-  /// count, 0 at the end of the file (which counts as the read that found
-  /// the end), or -1 with `*err` set. Nothing counts as read until
-  /// takeFile(); the bytes it does not take are returned again.
+  /// Bulk read: copies into `into` the bytes that the next reads would
+  /// return, as many whole blocks of kFileBlock bytes as the platform has
+  /// available and at most `count` (less than a block only at the end of the
+  /// file). Returns their count, 0 at the end of the file (which counts as
+  /// the read that found the end), or -1 with `*err` set. Nothing counts as
+  /// read until takeFile(); what it does not take is returned again.
   virtual long peekFile(FileHandle handle, char* into, size_t count, FileError* err) = 0;
 
   /// Marks the first `count` bytes of the last peekFile() as read, as if by
@@ -119,16 +102,14 @@ class Platform {
   /// last possibly shorter.
   virtual bool writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) = 0;
 
-  /// The name that a created file will have in the file tree once it is
-  /// closed, in UTF-8, spelled as the system spells it: the name of the
-  /// existing file it replaces (matched regardless of case), or else the
-  /// name as given.
+  /// The name, in UTF-8, that a created file will have once it is closed:
+  /// that of the existing file it replaces (matched regardless of case), as
+  /// the system spells it, or else the name as given.
   virtual std::string createdName(FileHandle handle) const = 0;
 
   /// Abandons a created file that will not be closed (writing it failed):
-  /// what was written is deleted, along with everything the platform kept
-  /// for it, and an existing file of that name is unchanged. The handle is
-  /// invalid afterwards.
+  /// what was written is deleted and an existing file of that name stays
+  /// unchanged. The handle is invalid afterwards.
   virtual void discardFile(FileHandle handle) = 0;
 
   /// Closes a file; on failure returns false and sets `*err`. A created file
@@ -136,29 +117,25 @@ class Platform {
   /// the existing file is unchanged.
   virtual bool closeFile(FileHandle handle, FileError* err) = 0;
 
-  /// Ends the program with exit status `status`. `diagnostic`, if not empty,
-  /// is one line of Shift-JIS text written to the error stream after the
-  /// terminal is restored. Files still open are closed; created files that
-  /// were never closed are discarded.
+  /// Ends the program with exit status `status`, after restoring the
+  /// terminal and writing `diagnostic`, one line of Shift-JIS text if not
+  /// empty, to the error stream. Created files never closed are discarded.
   [[noreturn]] virtual void terminate(int status, std::string_view diagnostic) = 0;
 
   /// Whether the platform takes over the terminal.
   enum class Terminal { take, leave };
 
   /// Creates the platform of this machine. With Terminal::take, the terminal
-  /// is taken over when stdin is one (a process whose stdin is not a
-  /// terminal changes no terminal settings); Terminal::leave never touches
-  /// it, for programs that only use files. Only one platform may exist at a
-  /// time; the terminal is restored by terminate() or by destroying the
-  /// platform. Throws std::runtime_error when the terminal cannot be set up,
-  /// and on POSIX, with Terminal::take and a terminal as the output, when
-  /// TERM names one that cannot move the cursor (terminal/terminal_type.h):
-  /// then before anything is changed or sent.
-  /// Defined in the implementation file that the build selects.
+  /// is taken over when stdin is one; Terminal::leave never touches it, for
+  /// programs that only use files. Only one platform may exist at a time;
+  /// the terminal is restored by terminate() or by destroying the platform.
+  /// Throws std::runtime_error when the terminal cannot be set up, and on
+  /// POSIX, with Terminal::take and a terminal as the output, when TERM
+  /// names one that cannot move the cursor (terminal/terminal_type.h), then
+  /// before anything is changed or sent.
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 
-  /// Whether the standard output is a terminal, for programs that write
-  /// their own lines there.
+  /// Whether the standard output is a terminal.
   virtual bool outputIsTerminal() const = 0;
 
   /// The standard streams, for programs that write their own lines there.
@@ -172,24 +149,21 @@ class Platform {
 
   /// Whether an argument asks a program for its help: "--help" or "-h",
   /// and on Windows "/?" too, as the system's own programs take it.
-  /// Defined beside create().
   static bool asksForHelp(std::string_view argument);
 
   /// The manual of `program` as its help names it: its man page on POSIX
   /// ("mondlst(1)"); on Windows the HTML file that comes beside the program
-  /// ("mondlst.html"). Defined beside create().
+  /// ("mondlst.html").
   static std::string manualOf(std::string_view program);
 
   /// True where the manuals are files beside the programs, which a help
   /// should point to since no command finds them by the program's name.
-  /// Defined beside create().
   static bool manualsBesidePrograms();
 
   /// The program's arguments in UTF-8, the program's name first, for a
   /// program that takes file names: `argc` and `argv` as main() got them
   /// where the system passes UTF-8, or else the system's own copy where that
   /// can represent more characters (the wide command line on Windows).
-  /// Defined beside create().
   static std::vector<std::string> arguments(int argc, char** argv);
 };
 

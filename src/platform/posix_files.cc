@@ -29,6 +29,26 @@ bool fail(FileError* err, int error) {
   return false;
 }
 
+// The file that a file created as `name` in `dir` replaces: an existing
+// file whose name differs only in case, which keeps its spelling, or else a
+// new file spelled as given. Returns 0 or an errno.
+int findTarget(const std::string& dir, const std::string& name, std::string* target,
+               std::optional<struct stat>* earlier) {
+  std::string found;
+  int error = lookUp(dir, name, &found);
+  if (error == ENOENT) {
+    *target = joinPath(dir, name);
+    return 0;
+  }
+  if (error != 0) return error;
+  *target = joinPath(dir, found);
+  struct stat st;
+  if (stat(target->c_str(), &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  *earlier = st;
+  return 0;
+}
+
 }  // namespace
 
 bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
@@ -81,21 +101,19 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   }
   std::string dir;
   if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
-  // An existing file whose name differs only in case is the one replaced; a
-  // new file is spelled as given.
-  std::string found;
-  std::string target;
-  struct stat earlier {};
-  bool replaces = false;
-  if (int error = lookUp(dir, parts.back(), &found); error == 0) {
-    target = joinPath(dir, found);
-    replaces = stat(target.c_str(), &earlier) == 0;
-    if (replaces && S_ISDIR(earlier.st_mode)) return fail(err, EISDIR);
-  } else if (error == ENOENT) {
-    target = joinPath(dir, parts.back());
-  } else {
-    return fail(err, error);
-  }
+  OpenFile file;
+  file.created = true;
+  std::optional<struct stat> earlier;
+  if (int error = findTarget(dir, parts.back(), &file.target, &earlier)) return fail(err, error);
+  discardCreations(file.target);
+  int fd;
+  if (int error = openTemp(dir, earlier, file, &fd)) return fail(err, error);
+  files_[fd] = std::move(file);
+  *handle = fd;
+  return true;
+}
+
+void PosixPlatform::discardCreations(const std::string& target) {
   // An earlier creation of the same file that was never closed is discarded.
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second.created && it->second.target == target) {
@@ -106,51 +124,45 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
       ++it;
     }
   }
-  OpenFile file;
-  file.created = true;
-  file.target = target;
-  int fd = -1;
-  {
-    SignalsBlocked blocked;
+}
+
+int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct stat>& earlier,
+                            OpenFile& file, int* fd) {
+  *fd = -1;
+  SignalsBlocked blocked;
 #if defined(O_TMPFILE)
-    // Where the file system allows it, the file has no name until it is
-    // complete, so that even a SIGKILL, which no handler sees, leaves
-    // nothing behind; closeFile names it through /proc.
-    static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
-    if (kNamedThroughProc) {
-      fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-      file.unnamed = fd >= 0;
-    }
+  // Where the file system allows it, the file has no name until it is
+  // complete, so that even a SIGKILL, which no handler sees, leaves nothing
+  // behind; closeFile names it through /proc.
+  static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
+  if (kNamedThroughProc) {
+    *fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    file.unnamed = *fd >= 0;
+  }
 #endif
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      file.tempName = tempNameBeside(target);
-      // 0644 as for any new file, minus the umask.
-      fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(err, errno);
-    if (replaces) {
-      // A file that replaces an existing one keeps that file's mode and,
-      // where the process may set it, its group; after the rename it would
-      // otherwise have the new file's.
-      fchmod(fd, earlier.st_mode & 07777);
-      if (fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-        // Ignored on purpose: a group the process is not in stays the
-        // process's own.
-      }
-    }
-    if (!file.unnamed) {
-      file.slot = claimTempSlot(file.tempName);
-      if (file.slot < 0) {
-        unlink(file.tempName.c_str());
-        close(fd);
-        return fail(err, EMFILE);
-      }
+  for (int attempt = 0; attempt < 100 && *fd < 0; ++attempt) {
+    file.tempName = tempNameBeside(file.target);
+    // 0644 as for any new file, minus the umask.
+    *fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (*fd < 0 && errno != EEXIST) break;
+  }
+  if (*fd < 0) return errno;
+  if (earlier) {
+    // A file that replaces an existing one keeps that file's mode and, where
+    // the process may set it, its group; after the rename it would otherwise
+    // have the new file's.
+    fchmod(*fd, earlier->st_mode & 07777);
+    if (fchown(*fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
+      // Ignored on purpose: a group the process is not in stays the
+      // process's own.
     }
   }
-  files_[fd] = std::move(file);
-  *handle = fd;
-  return true;
+  if (file.unnamed) return 0;
+  file.slot = claimTempSlot(file.tempName);
+  if (file.slot >= 0) return 0;
+  unlink(file.tempName.c_str());
+  close(*fd);
+  return EMFILE;
 }
 
 int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
@@ -195,11 +207,10 @@ long PosixPlatform::readFile(FileHandle handle, char* buffer, size_t count, File
 }
 
 long PosixPlatform::readWhole(FileHandle handle, char* into, size_t count, FileError* err) {
-  // The read is repeated until the count is reached or the file ends, so
-  // that the caller always gets whole blocks of the program's size, however
-  // little a pipe returns at a time.
+  // Repeated until the count or the end of the file, so that the caller gets
+  // whole blocks however little a pipe returns at a time. A read may block,
+  // so the screen is flushed first.
   size_t got = 0;
-  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     ssize_t n = read(handle, into + got, count - got);
@@ -227,30 +238,20 @@ void PosixPlatform::takeFile(FileHandle handle, size_t count) {
 }
 
 bool PosixPlatform::writeFile(FileHandle handle, const char* buffer, size_t count, FileError* err) {
-  OpenFile* found = findFile(handle);
-  if (found == nullptr || !found->created) return fail(err, EBADF);
-  OpenFile& file = *found;
-  if (file.failure.kind != FileError::Kind::none) {
-    *err = file.failure;
-    return false;
-  }
-  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
-    return writeOut(handle, file, data, size, err);
+  OpenFile* file = findFile(handle);
+  if (file == nullptr || !file->created) return fail(err, EBADF);
+  return file->writing.put(buffer, count, err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(handle, *file, data, size, e);
   });
-}
-
-bool PosixPlatform::failWrite(OpenFile& file, int error, FileError* err) {
-  file.failure = errorOf(error);
-  // What was written is of no use now, and may fill the disk.
-  discardCreated(file);
-  *err = file.failure;
-  return false;
 }
 
 bool PosixPlatform::writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size,
                              FileError* err) {
-  if (int failed = writeAll(handle, data, size)) return failWrite(file, failed, err);
-  return true;
+  int failed = writeAll(handle, data, size);
+  if (failed == 0) return true;
+  // What was written is of no use now, and may fill the disk.
+  discardCreated(file);
+  return fail(err, failed);
 }
 
 void PosixPlatform::discardFile(FileHandle handle) {
@@ -270,16 +271,11 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
     if (close(handle) != 0) return fail(err, errno);
     return true;
   }
-  int error = 0;
-  if (file.failure.kind == FileError::Kind::none) {
-    FileError ignored;
-    file.writing.flush([&](const char* data, size_t size) {
-      return writeOut(handle, file, data, size, &ignored);
-    });
-  }
-  if (file.failure.kind != FileError::Kind::none) {
+  bool written = file.writing.flush(err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(handle, file, data, size, e);
+  });
+  if (!written) {
     close(handle);
-    *err = file.failure;
     return false;
   }
   if (file.unnamed) {
@@ -289,7 +285,7 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
       return fail(err, failed);
     }
   }
-  if (close(handle) != 0) error = errno;
+  int error = close(handle) != 0 ? errno : 0;
   SignalsBlocked blocked;
   if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
   if (error != 0) unlink(file.tempName.c_str());

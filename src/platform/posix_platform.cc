@@ -1,36 +1,11 @@
 // The POSIX platform: the terminal, the keys and the end of the program
-// (the files are in posix_files.cc).
+// (the files are in posix_files.cc). Only the system calls live here; what
+// the bytes mean is decided by the pure parts in src/terminal.
 //
-// Only the system calls and the code around them live here; what the bytes
-// mean is decided by the pure parts in src/terminal (KeyDecoder,
-// LineEditor, Display, path_names).
-//
-// Escape sequences sent to the terminal, all of them on behalf of the
-// screens (Display passes them through; nothing else is ever sent):
-//   ESC [2J          clear the screen.
-//   ESC [H           cursor to row 1, column 1; sent after every ESC [2J,
-//                    since current terminals leave the cursor where it was.
-//   ESC [ r ; c H    cursor to row r, column c (1-based); a column past 80
-//                    is sent as 80, so frames stay closed on wider terminals.
-// Besides those, the echo of typed lines erases cells with BS SP BS, and at
-// exit a CR LF moves the cursor to a new line if the output left it
-// mid-line.
-// The screen is repainted (ESC [2J, then ESC [ r ; c H before each row's
-// cells and for the cursor) after the program resumes from a Ctrl+Z stop
-// and after SIGWINCH; a window smaller than 80x25 gets ESC [2J ESC [H and a
-// two-line notice instead, until it is large enough.
-// The terminal's own modes (keypad, alternate screen) are left alone, so
-// only the termios settings need restoring at exit. A terminal that TERM
-// says cannot move the cursor (unset, empty or "dumb") gets none of this:
-// the program ends before it sends or changes anything.
-//
-// Terminal settings while the program runs (stdin a terminal): no echo, no
-// canonical mode, Enter arrives as CR (ICRNL, INLCR, IGNCR cleared), no
-// XON/XOFF, no output processing (the program sends CR LF itself), ISIG
-// kept so that Ctrl+C, Ctrl+Z and Ctrl+\ stay signals. They are restored
-// on every exit path (terminate(), the destructor, the signals that end the
-// process) and on Ctrl+Z, after which they are set again once the program
-// is back in the foreground.
+// Nothing reaches the terminal but what Display makes of the screens, and
+// at exit a CR LF when the output left the cursor mid-line. The terminal's
+// own modes (keypad, alternate screen) are left alone, so only the termios
+// settings need restoring (posix_restore.h).
 #include "platform/posix_platform.h"
 
 #include <langinfo.h>
@@ -45,15 +20,12 @@
 #include <stdexcept>
 
 #include "platform/posix_restore.h"
-#include "terminal/edited_line.h"
 #include "terminal/terminal_type.h"
 
 namespace mondlst {
 namespace posix {
 
 namespace {
-
-bool g_platformLives = false;
 
 TerminalEncoding localeEncoding() {
   // The user's locale is set only for this query and then restored, so that
@@ -69,8 +41,7 @@ TerminalEncoding localeEncoding() {
 }  // namespace
 
 PosixPlatform::PosixPlatform(bool takeTerminal)
-    : encoding_(localeEncoding()),
-      display_(encoding_),
+    : ConsolePlatform(localeEncoding()),
       decoder_(encoding_),
       timeMark_(std::chrono::steady_clock::now()),
       random_(std::random_device()()) {
@@ -81,20 +52,13 @@ PosixPlatform::PosixPlatform(bool takeTerminal)
       throw std::runtime_error(why);
     }
   }
-  if (g_platformLives) throw std::logic_error("a POSIX platform exists already");
-  g_platformLives = true;
-  try {
-    terminal_ = takeOver(takeTerminal);
-  } catch (...) {
-    g_platformLives = false;
-    throw;
-  }
+  consoleTaken_ = takeOver(takeTerminal);
   keys_.setScript(isatty(kInput) != 1);
   // A program that leaves the terminal alone draws no screen on it.
   screenOnTerminal_ = takeTerminal && isatty(kOutput) == 1;
   readWindowSize();
   // A window too small from the start shows the notice until it grows.
-  if (!display_.fits()) display_.show(output_);
+  if (!display_.fits()) display_.show(pendingOutput_);
 }
 
 void PosixPlatform::readWindowSize() {
@@ -110,7 +74,7 @@ void PosixPlatform::readWindowSize() {
 void PosixPlatform::attendTerminal() {
   TerminalEvents events = takeTerminalEvents();
   if (events.resized) readWindowSize();
-  if (events.resized || events.resumed) display_.show(output_);
+  if (events.resized || events.resumed) display_.show(pendingOutput_);
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -120,7 +84,6 @@ PosixPlatform::~PosixPlatform() {
     leaveTerminal();
   }
   releaseFiles();
-  g_platformLives = false;
 }
 
 void PosixPlatform::releaseFiles() {
@@ -134,33 +97,23 @@ void PosixPlatform::releaseFiles() {
 
 // --- Console output --------------------------------------------------------
 
-void PosixPlatform::fastConsoleOutput(std::string_view bytes) {
-  display_.text(bytes, output_);
-  if (output_.size() >= kOutputFlushSize) flushOutput();
-}
-
-void PosixPlatform::directConsoleOutput(std::string_view bytes) {
-  display_.direct(bytes, output_);
-  if (output_.size() >= kOutputFlushSize) flushOutput();
-}
-
 void PosixPlatform::flushOutput() {
   if (screenOnTerminal_) attendTerminal();
-  if (!output_.empty() && !outputLost_) {
-    if (int failed = writeAll(kOutput, output_.data(), output_.size()); failed != 0) {
+  if (!pendingOutput_.empty() && !outputLost_) {
+    if (int failed = writeAll(kOutput, pendingOutput_.data(), pendingOutput_.size()); failed != 0) {
       // terminate() flushes too, and finds nothing more to write.
       outputLost_ = true;
-      output_.clear();
+      pendingOutput_.clear();
       terminate(1, "mondlst: cannot write the screen: " + std::string(std::strerror(failed)));
     }
   }
-  output_.clear();
+  pendingOutput_.clear();
   noteMidLine(!display_.atLineStart());
 }
 
 // --- Keys ------------------------------------------------------------------
 
-bool PosixPlatform::pumpKeys(bool wait) {
+bool PosixPlatform::keyboardStatus(bool wait) {
   // Without `wait`, the input is polled once and no more.
   bool looked = false;
   for (;;) {
@@ -226,24 +179,10 @@ void PosixPlatform::endInput() {
   inputEnded_ = true;
 }
 
-std::optional<uint8_t> PosixPlatform::directConsoleInput() {
-  if (!pumpKeys(false)) return std::nullopt;
-  return keys_.takeByte();
-}
-
-long PosixPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  std::optional<std::string> line = editLine(keys_, display_, output_, lastLine_, capacity,
-                                             !terminal_, [&] { return pumpKeys(true); });
-  if (!line) return -1;
-  lastLine_ = std::move(*line);
-  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
-  return static_cast<long>(lastLine_.size());
-}
-
 // --- The end ---------------------------------------------------------------
 
 void PosixPlatform::terminate(int status, std::string_view diagnostic) {
-  display_.finish(output_);
+  display_.finish(pendingOutput_);
   flushOutput();
   releaseFiles();  // a run that failed may leave its files open
   {
@@ -252,13 +191,7 @@ void PosixPlatform::terminate(int status, std::string_view diagnostic) {
     unlinkTempFiles();
   }
   if (!diagnostic.empty()) {
-    // The diagnostic is converted as console text is, so that a control byte
-    // in it shows as a mark and cannot act on the terminal.
-    Display shown(encoding_);
-    std::string line;
-    shown.text(diagnostic, line);
-    shown.finish(line);
-    line.push_back('\n');
+    std::string line = diagnosticLine(diagnostic);
     writeAll(kErrors, line.data(), line.size());
   }
   _exit(status);

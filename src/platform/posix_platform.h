@@ -2,6 +2,8 @@
 // console and keys in posix_platform.cc, the files in posix_files.cc.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +14,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console_platform.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
-#include "terminal/display.h"
 #include "terminal/key_decoder.h"
-#include "terminal/key_queue.h"
-#include "terminal/terminal_encoding.h"
 
 namespace mondlst::posix {
 
-class PosixPlatform : public Platform {
+class PosixPlatform final : public ConsolePlatform {
  public:
   explicit PosixPlatform(bool takeTerminal);
   ~PosixPlatform() override;
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-  void fastConsoleOutput(std::string_view bytes) override;
-  void directConsoleOutput(std::string_view bytes) override;
-  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
-  std::optional<uint8_t> directConsoleInput() override;
-  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool keyboardStatus(bool wait) override;
   bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
   bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
@@ -59,14 +52,12 @@ class PosixPlatform : public Platform {
     std::string tempName;
     int slot = -1;
     bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
-    FileError failure;     // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
-  void flushOutput();
+  void flushOutput() override;
   void readWindowSize();
   void attendTerminal();
-  bool pumpKeys(bool wait);
   void readKeys();
   void passTime();
   void collectKeys();
@@ -76,21 +67,19 @@ class PosixPlatform : public Platform {
   long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
-  bool failWrite(OpenFile& file, int error, FileError* err);
   std::string tempNameBeside(const std::string& target);
+  void discardCreations(const std::string& target);
+  // Opens the temporary file of `file` in `dir` as `*fd`, with the mode and
+  // group of `earlier`, the file it replaces. Returns 0 or an errno.
+  int openTemp(const std::string& dir, const std::optional<struct stat>& earlier, OpenFile& file,
+               int* fd);
   int giveName(FileHandle handle, OpenFile& file);
 
-  TerminalEncoding encoding_;
-  bool terminal_ = false;
   bool screenOnTerminal_ = false;
-  Display display_;
-  std::string output_;
   bool outputLost_ = false;  // a write of the console output failed
   KeyDecoder decoder_;
-  KeyQueue keys_;
   std::chrono::steady_clock::time_point timeMark_;
   bool inputEnded_ = false;
-  std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   OpenFile* findFile(FileHandle handle) {
     auto it = files_.find(handle);

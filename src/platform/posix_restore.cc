@@ -20,14 +20,8 @@ namespace mondlst::posix {
 namespace {
 
 // The state that the signal handlers read. It lies in plain static storage
-// and is written before it is made visible (g_stepCount, a slot's pointer),
-// so that a handler needs no lock and no allocation.
-
-// The undo steps, in the order in which the settings were changed.
-enum Step : sig_atomic_t { kSignalActions = 1, kTerminalMode = 2 };
-constexpr sig_atomic_t kMostSteps = 4;
-volatile sig_atomic_t g_steps[kMostSteps];
-volatile sig_atomic_t g_stepCount = 0;
+// and is written before it is made visible (a flag, a slot's pointer), so
+// that a handler needs no lock and no allocation.
 
 termios g_savedTerminal;  // as the terminal was before anything changed
 termios g_rawTerminal;
@@ -45,7 +39,8 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, S
 struct sigaction g_previousActions[NSIG];
 volatile sig_atomic_t g_installed[NSIG];
 volatile sig_atomic_t g_handleSuspend = 0;
-// Whether the terminal is in the program's mode now.
+// Whether the terminal is in the program's mode now. It is set after the
+// signal actions, and so restored before them.
 volatile sig_atomic_t g_terminalRaw = 0;
 
 // Terminal events not yet taken, and the pipe that wakes the wait for keys
@@ -59,12 +54,6 @@ int g_wakeWrite = -1;
 constexpr size_t kMostUnclosed = 64;
 std::atomic<char*> g_tempNames[kMostUnclosed];
 static_assert(std::atomic<char*>::is_always_lock_free);
-
-void pushStep(Step step) {
-  if (g_stepCount >= kMostSteps) return;
-  g_steps[g_stepCount] = step;
-  g_stepCount = g_stepCount + 1;
-}
 
 void restoreSignalActions() {
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -87,30 +76,25 @@ void wake() {
   (void)!write(g_wakeWrite, &byte, 1);
 }
 
-// Restores every recorded change, the latest first. Safe in a signal
-// handler.
-void undoSteps() {
-  while (g_stepCount > 0) {
-    sig_atomic_t i = g_stepCount - 1;
-    Step step = static_cast<Step>(g_steps[i]);
-    g_stepCount = i;
-    switch (step) {
-      case kTerminalMode:
-        // TCSAFLUSH drops the keys typed at the last screen, which would
-        // otherwise reach the shell. From the background the terminal
-        // cannot be changed (the attempt would stop the process).
-        if (inForeground()) tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
-        g_terminalRaw = 0;
-        break;
-      case kSignalActions: restoreSignalActions(); break;
-    }
+// Restores every change, the latest first. Safe in a signal handler.
+void undoChanges() {
+  if (g_terminalRaw) {
+    g_terminalRaw = 0;
+    // TCSAFLUSH drops the keys typed at the last screen, which would
+    // otherwise reach the shell. From the background the terminal cannot be
+    // changed (the attempt would stop the process).
+    if (inForeground()) tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
   }
+  restoreSignalActions();
 }
 
-void installSignalActions();
-void enterRawMode();
-
-sigset_t handledSignals();
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
 
 // Ctrl+Z: stops the process with the terminal as the shell had it. The
 // program's settings are not set again here on resumption: the process may
@@ -118,11 +102,9 @@ sigset_t handledSignals();
 // `kill %1`), where changing them would stop it again; takeTerminalEvents
 // sets them once the process is back in the foreground.
 void suspend() {
-  if (g_terminalRaw && inForeground() && g_stepCount > 0 &&
-      g_steps[g_stepCount - 1] == kTerminalMode) {
-    g_stepCount = g_stepCount - 1;
-    tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
+  if (g_terminalRaw && inForeground()) {
     g_terminalRaw = 0;
+    tcsetattr(kInput, TCSAFLUSH, &g_savedTerminal);
   }
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -167,14 +149,6 @@ void handleSignal(int sig, siginfo_t* info, void*) {
   errno = savedErrno;
 }
 
-sigset_t handledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
-  sigaddset(&set, SIGTSTP);
-  return set;
-}
-
 void installOne(int sig) {
   struct sigaction previous;
   if (sigaction(sig, nullptr, &previous) != 0) return;
@@ -191,7 +165,6 @@ void installOne(int sig) {
 }
 
 void installSignalActions() {
-  pushStep(kSignalActions);
   for (int sig : kEndingSignals) installOne(sig);
   if (g_handleSuspend) installOne(SIGTSTP);
   // Screens drawn on a terminal are repainted after a stop and after a
@@ -209,7 +182,6 @@ void installSignalActions() {
 }
 
 void enterRawMode() {
-  pushStep(kTerminalMode);
   g_terminalRaw = 1;
   tcsetattr(kInput, TCSADRAIN, &g_rawTerminal);
 }
@@ -246,7 +218,7 @@ void leaveTerminal() {
   if (g_outputIsTerminal && g_midLine && inForegroundOn(kOutput)) {
     writeAll(kOutput, "\r\n", 2);
   }
-  undoSteps();
+  undoChanges();
 }
 
 int wakeDescriptor() { return g_wakeRead; }
@@ -311,10 +283,13 @@ bool takeOver(bool terminal) {
   // The settings are saved once, before anything changes.
   bool taken = terminal && isatty(kInput) && tcgetattr(kInput, &g_savedTerminal) == 0;
   if (taken) {
+    // Keys one at a time, unechoed, Enter as CR; no XON/XOFF and no output
+    // processing (the program sends CR LF itself). ISIG stays, so that
+    // Ctrl+C, Ctrl+Z and Ctrl+\ stay signals; IEXTEN goes, so that Ctrl+V
+    // and Ctrl+O arrive as keys.
     g_rawTerminal = g_savedTerminal;
     g_rawTerminal.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
     g_rawTerminal.c_oflag &= ~OPOST;
-    // IEXTEN off too, so that Ctrl+V and Ctrl+O arrive as keys.
     g_rawTerminal.c_lflag &= ~(ECHO | ICANON | IEXTEN);
     g_rawTerminal.c_cc[VMIN] = 1;
     g_rawTerminal.c_cc[VTIME] = 0;
@@ -333,7 +308,7 @@ bool takeOver(bool terminal) {
     termios now;
     if (tcgetattr(kInput, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
       int error = errno;
-      undoSteps();
+      undoChanges();
       throw std::runtime_error(std::string("cannot set up the terminal: ") + strerror(error));
     }
   }

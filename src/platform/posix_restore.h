@@ -1,11 +1,6 @@
-// What the POSIX platform changes, and restores on every exit path: the
-// terminal's settings and the signal actions (restored in the reverse order
-// of their change, from terminate(), the platform's destructor and the
-// handlers of the signals that end the process, and on Ctrl+Z, after which
-// the terminal is set up again once the process is back in the
-// foreground), and the temporary files of created files not yet closed,
-// which are removed. A signal that ends the process still does so while
-// the process is stopped by Ctrl+Z, so that `kill %1` ends a stopped job.
+// What the POSIX platform changes and restores on every exit path, signal
+// handlers included: the terminal's settings, the signal actions, and the
+// temporary files of created files not yet closed, which are removed.
 #pragma once
 
 #include <signal.h>
@@ -21,12 +16,12 @@ inline constexpr int kErrors = 2;
 
 /// Installs handlers for the signals that end the process. When `terminal`
 /// is true and standard input is a terminal, also saves the terminal's
-/// settings, switches it to the program's mode and handles Ctrl+Z
-/// (SIGTSTP). When `terminal` is true and standard output is a terminal,
-/// resumption after a stop and window resizes are watched for
-/// (takeTerminalEvents). Returns whether the terminal was taken over.
-/// Throws std::runtime_error, with nothing left changed, when the terminal
-/// cannot be set up.
+/// settings, switches it to the program's mode and handles Ctrl+Z, which
+/// gives the terminal back until the process is in the foreground again.
+/// When `terminal` is true and standard output is a terminal, resumption
+/// and resizes are watched for (takeTerminalEvents). Returns whether the
+/// terminal was taken over. Throws std::runtime_error, with nothing left
+/// changed, when the terminal cannot be set up.
 bool takeOver(bool terminal);
 
 /// Restores what takeOver changed, the latest change first, after writing
@@ -34,9 +29,9 @@ bool takeOver(bool terminal);
 /// signal handler.
 void leaveTerminal();
 
-/// What happened to the terminal since the last call of
-/// takeTerminalEvents: the process resumed after a stop (and the terminal
-/// is in the program's mode again), or the window was resized.
+/// What happened to the terminal since the last call: the process resumed
+/// after a stop (and the terminal is in the program's mode again), or the
+/// window was resized.
 struct TerminalEvents {
   bool resumed = false;
   bool resized = false;
@@ -68,9 +63,8 @@ void releaseTempSlot(int slot);
 /// Removes every file recorded. Safe in a signal handler.
 void unlinkTempFiles();
 
-/// Blocks the signals that have handlers for as long as it lives. Used
-/// while a temporary file is created, renamed or removed, so that a handler
-/// never removes a name that is being renamed.
+/// Blocks the signals that have handlers for as long as it lives, so that a
+/// handler never removes a temporary file that is being renamed.
 class SignalsBlocked {
  public:
   SignalsBlocked();

@@ -1,10 +1,8 @@
 // The read buffer of a file opened for reading, shared by the POSIX and
-// Windows platforms: the bytes read from the system and not yet returned to
-// the program (the "held" bytes), and the state of the last bulk read
-// (peek), whose bytes are either in this buffer or in the caller's. Only the
-// system read differs between platforms; it is passed in as
-// `readWhole(into, count)`, which reads until `count` bytes or the end of
-// the file and returns their count, or records the failure and returns -1.
+// Windows platforms: the bytes read and not yet returned to the program
+// (the "held" bytes), and the state of the last bulk read (peek). The system
+// read is passed in as `readWhole(into, count)`, which reads until `count`
+// bytes or the end of the file and returns their count, or -1.
 #pragma once
 
 #include <algorithm>

@@ -39,7 +39,7 @@ std::string ScriptedPlatform::keyOf(std::string_view name) { return paths::foldN
 
 bool ScriptedPlatform::openFile(std::string_view name, FileHandle* handle, FileError* err) {
   std::string key = keyOf(name);
-  if (unopenable.count(key) != 0 || files.count(key) == 0) {
+  if (files.count(key) == 0) {
     *err = {FileError::Kind::notFound, "No such file or directory"};
     return false;
   }

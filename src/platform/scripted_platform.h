@@ -54,7 +54,6 @@ class ScriptedPlatform : public Platform {
   static std::string keyOf(std::string_view name);
 
   /// Injected failures.
-  std::set<std::string> unopenable;      ///< open fails for these keys
   std::set<std::string> uncreatable;     ///< create fails for these keys
   std::optional<size_t> failReadAtByte;  ///< a read that reaches this offset fails
   std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails

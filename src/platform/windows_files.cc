@@ -1,9 +1,6 @@
 // The Windows platform's files: opened by their UTF-16 names, read and
 // written in large blocks, and each created file made under a temporary
-// name beside the target that replaces the file of the target name only
-// when it is closed (MoveFileExW with MOVEFILE_REPLACE_EXISTING), so that a
-// list is never seen half-written and an existing one stays whole when the
-// new one fails.
+// name that replaces the file of the target name only when it is closed.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -18,11 +15,6 @@ namespace mondlst::windows {
 
 namespace {
 
-// The platform's own messages for the cases it decides itself, worded as
-// POSIX words them, since Windows has no message for them.
-constexpr const char* kIsADirectory = "Is a directory";
-constexpr const char* kNotADirectory = "Not a directory";
-
 // The system's message for an error, in Shift-JIS like every text of the
 // program, without the full stop and the line end that it comes with.
 std::string wordsOf(DWORD error) {
@@ -32,10 +24,7 @@ std::string wordsOf(DWORD error) {
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
   LocalFree(text);
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
-                            words.back() == L' ' || words.back() == L'.')) {
-    words.pop_back();
-  }
+  words.erase(words.find_last_not_of(L"\r\n .") + 1);  // all of it when npos
   if (words.empty()) return "error " + std::to_string(error);
   return sjis::fromUtf8(utf8Of(words));
 }
@@ -58,8 +47,15 @@ bool fail(FileError* err, DWORD error) {
   return false;
 }
 
-bool fail(FileError* err, FileError::Kind kind, const char* words) {
-  *err = {kind, words};
+// The failures that the platform decides itself, worded as POSIX words
+// them, since Windows has no message for them.
+bool failIsADirectory(FileError* err) {
+  *err = {FileError::Kind::other, "Is a directory"};
+  return false;
+}
+
+bool failNotADirectory(FileError* err) {
+  *err = {FileError::Kind::notFound, "Not a directory"};
   return false;
 }
 
@@ -71,7 +67,6 @@ FileError errorOf(DWORD error) {
 
 FileHandle WindowsPlatform::keep(OpenFile file) {
   FileHandle handle = nextHandle_++;
-  recentFile_ = nullptr;
   files_[handle] = std::move(file);
   return handle;
 }
@@ -99,21 +94,15 @@ bool WindowsPlatform::openFile(std::string_view name, FileHandle* handle, FileEr
       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(err, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  const char* refused = nullptr;
   if (!GetFileInformationByHandle(file, &info)) {
     DWORD error = GetLastError();
     CloseHandle(file);
     return fail(err, error);
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    refused = kIsADirectory;
-  } else if (path->endsInSeparator) {
-    refused = kNotADirectory;
-  }
-  if (refused != nullptr) {
+  bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (directory || path->endsInSeparator) {
     CloseHandle(file);
-    return fail(err, refused == kIsADirectory ? FileError::Kind::other : FileError::Kind::notFound,
-                refused);
+    return directory ? failIsADirectory(err) : failNotADirectory(err);
   }
   OpenFile opened;
   opened.system = file;
@@ -139,19 +128,17 @@ bool WindowsPlatform::createFile(std::string_view name, FileHandle* handle, File
   if (name.empty()) return fail(err, ERROR_FILE_NOT_FOUND);
   const std::vector<std::string>& parts = path->components;
   if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
-    return fail(err, FileError::Kind::other, kIsADirectory);
+    return failIsADirectory(err);
   }
   std::wstring dir = systemName(*path, parts.size() - 1);
   DWORD dirAttributes = GetFileAttributesW(dir.c_str());
   if (dirAttributes == INVALID_FILE_ATTRIBUTES) return fail(err, GetLastError());
-  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return fail(err, FileError::Kind::notFound, kNotADirectory);
-  }
+  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) return failNotADirectory(err);
   // An existing file whose name differs only in case is the one replaced,
   // and keeps its spelling; a new file is spelled as given.
   std::wstring target = joinName(dir, wide(parts.back()));
   if (std::optional<Entry> earlier = entryOf(target)) {
-    if (earlier->directory) return fail(err, FileError::Kind::other, kIsADirectory);
+    if (earlier->directory) return failIsADirectory(err);
     target = joinName(dir, earlier->spelling);
   }
   // An earlier creation of the same file that was never closed is discarded.
@@ -223,11 +210,10 @@ WindowsPlatform::OpenFile* WindowsPlatform::openForReading(FileHandle handle, Fi
 }
 
 long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileError* err) {
-  // The read is repeated until the count is reached or the file ends, so
-  // that the caller always gets whole blocks of the program's size, however
-  // little a pipe returns at a time.
+  // Repeated until the count or the end of the file, so that the caller gets
+  // whole blocks however little a pipe returns at a time. A read may block,
+  // so the screen is flushed first.
   size_t got = 0;
-  // A read may block (a pipe, a slow disk), so the screen is flushed first.
   flushOutput();
   while (got < count) {
     DWORD n = 0;
@@ -245,19 +231,17 @@ long WindowsPlatform::readSome(OpenFile& file, char* into, size_t count, FileErr
 }
 
 long WindowsPlatform::readFile(FileHandle handle, char* buffer, size_t count, FileError* err) {
-  OpenFile* found = openForReading(handle, err);
-  if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  return file.reading.read(
-      buffer, count, [&](char* into, size_t most) { return readSome(file, into, most, err); });
+  OpenFile* file = openForReading(handle, err);
+  if (file == nullptr) return -1;
+  return file->reading.read(
+      buffer, count, [&](char* into, size_t most) { return readSome(*file, into, most, err); });
 }
 
 long WindowsPlatform::peekFile(FileHandle handle, char* into, size_t count, FileError* err) {
-  OpenFile* found = openForReading(handle, err);
-  if (found == nullptr) return -1;
-  OpenFile& file = *found;
-  return file.reading.peek(
-      into, count, [&](char* buffer, size_t most) { return readSome(file, buffer, most, err); });
+  OpenFile* file = openForReading(handle, err);
+  if (file == nullptr) return -1;
+  return file->reading.peek(
+      into, count, [&](char* buffer, size_t most) { return readSome(*file, buffer, most, err); });
 }
 
 void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
@@ -267,34 +251,26 @@ void WindowsPlatform::takeFile(FileHandle handle, size_t count) {
 
 bool WindowsPlatform::writeFile(FileHandle handle, const char* buffer, size_t count,
                                 FileError* err) {
-  OpenFile* found = fileOf(handle);
-  if (found == nullptr || !found->created) return fail(err, ERROR_INVALID_HANDLE);
-  OpenFile& file = *found;
-  if (file.failure.kind != FileError::Kind::none) {
-    *err = file.failure;
-    return false;
-  }
-  return file.writing.put(buffer, count, [&](const char* data, size_t size) {
-    return writeOut(file, data, size, err);
+  OpenFile* file = fileOf(handle);
+  if (file == nullptr || !file->created) return fail(err, ERROR_INVALID_HANDLE);
+  return file->writing.put(buffer, count, err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(*file, data, size, e);
   });
 }
 
 bool WindowsPlatform::writeOut(OpenFile& file, const char* data, size_t size, FileError* err) {
-  size_t left = size;
-  while (left > 0) {
+  while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(file.system, data, static_cast<DWORD>(left), &written, nullptr) ||
+    if (!WriteFile(file.system, data, static_cast<DWORD>(size), &written, nullptr) ||
         written == 0) {
       DWORD error =
           written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
-      fail(&file.failure, error);
       // What was written is of no use now, and may fill the disk.
       discardCreated(file);
-      *err = file.failure;
-      return false;
+      return fail(err, error);
     }
     data += written;
-    left -= written;
+    size -= written;
   }
   return true;
 }
@@ -317,14 +293,11 @@ bool WindowsPlatform::closeFile(FileHandle handle, FileError* err) {
     if (!CloseHandle(file.system)) return fail(err, GetLastError());
     return true;
   }
-  if (file.failure.kind == FileError::Kind::none) {
-    FileError ignored;
-    file.writing.flush(
-        [&](const char* data, size_t size) { return writeOut(file, data, size, &ignored); });
-  }
-  if (file.failure.kind != FileError::Kind::none) {
+  bool written = file.writing.flush(err, [&](const char* data, size_t size, FileError* e) {
+    return writeOut(file, data, size, e);
+  });
+  if (!written) {
     discardCreated(file);
-    *err = file.failure;
     return false;
   }
   TempFilesLock lock;

@@ -1,29 +1,14 @@
 // The Windows platform: the console, the keys and the end of the program
-// (the files are in windows_files.cc).
+// (the files are in windows_files.cc). Only the system calls live here;
+// what the bytes mean is decided by the pure parts in src/terminal.
 //
-// Only the system calls and the code around them live here; what the bytes
-// mean is decided by the pure parts in src/terminal (ConsoleKeyMapper,
-// KeyDecoder, LineEditor, Display, screenCommandsOf).
-//
-// The console is driven by API calls, not escape sequences: Display's UTF-8
-// goes out as UTF-16 through WriteConsoleW, and its three sequences are
-// performed on the visible window (srWindow) of a console that may have
-// scrollback:
-//   ESC [2J          fill the window's cells with blanks in the console's
-//                    current colours.
-//   ESC [H           cursor to the window's top left.
-//   ESC [ r ; c H    cursor to row r, column c of the window (1-based).
-// CR, LF and BS move the cursor as the console's processed output mode
-// does. When standard output is not a console, Display's bytes go out
-// unchanged, as on POSIX.
-//
-// Keys: console key records, mapped by ConsoleKeyMapper to the same bytes
-// that the POSIX platform delivers; from a pipe or a file, bytes decoded by
-// KeyDecoder. Ctrl+C is left to the system (ENABLE_PROCESSED_INPUT) and
-// reaches the control handler in windows_restore.cc. Records of a new
-// buffer size come among the keys (ENABLE_WINDOW_INPUT); the visible window
-// is then painted again, or the notice shown while it is smaller than
-// 80x25, as on POSIX after SIGWINCH (ConsoleEvents decides).
+// The console is driven by API calls: Display's UTF-8 goes out as UTF-16
+// through WriteConsoleW, and its three escape sequences (screen_commands.h)
+// act on the visible window of a console that may have scrollback; other
+// outputs get Display's bytes unchanged. Keys come as console records,
+// mapped to the bytes that the POSIX platform delivers, or from a pipe or a
+// file through KeyDecoder. Ctrl+C is left to the system, and reaches the
+// control handler in windows_restore.cc.
 #include "platform/windows_platform.h"
 
 #include <fcntl.h>
@@ -33,19 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/windows_arguments.h"
 #include "platform/windows_restore.h"
-#include "terminal/edited_line.h"
 #include "terminal/screen_commands.h"
 
 namespace mondlst {
 namespace windows {
 
 namespace {
-
-bool g_platformLives = false;
 
 bool isConsole(HANDLE handle) {
   DWORD mode;
@@ -85,26 +66,19 @@ ConsoleInputRecord recordOf(const INPUT_RECORD& record) {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(bool takeConsole)
-    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+    : ConsolePlatform(TerminalEncoding::utf8),
+      input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       errors_(GetStdHandle(STD_ERROR_HANDLE)),
       timeMark_(GetTickCount64()),
       random_(std::random_device()()) {
-  if (g_platformLives) throw std::logic_error("a Windows platform exists already");
-  g_platformLives = true;
   // What the programs print through the C library goes out unchanged, with
   // no LF to CR LF translation: names end in LF or NUL, as the script that
   // reads them expects.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  try {
-    taken_ = takeOver(takeConsole);
-  } catch (...) {
-    g_platformLives = false;
-    throw;
-  }
-  consoleInput_ = taken_;
-  keys_.setScript(!consoleInput_);
+  consoleTaken_ = takeOver(takeConsole);
+  keys_.setScript(!consoleTaken_);
   consoleOutput_ = isConsole(output_);
   // As on POSIX: a program that leaves the console alone writes no screen
   // there, and one too small from the start shows the notice until the
@@ -123,20 +97,9 @@ WindowsPlatform::~WindowsPlatform() {
   flushOutput();
   leaveConsole();
   releaseFiles();
-  g_platformLives = false;
 }
 
 // --- Console output --------------------------------------------------------
-
-void WindowsPlatform::fastConsoleOutput(std::string_view bytes) {
-  display_.text(bytes, pendingOutput_);
-  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
-}
-
-void WindowsPlatform::directConsoleOutput(std::string_view bytes) {
-  display_.direct(bytes, pendingOutput_);
-  if (pendingOutput_.size() >= kOutputFlushSize) flushOutput();
-}
 
 void WindowsPlatform::flushOutput() {
   attendWindow();
@@ -195,7 +158,7 @@ DWORD WindowsPlatform::carryOut(std::string_view output) {
 
 // --- Keys ------------------------------------------------------------------
 
-bool WindowsPlatform::pumpKeys(bool wait) {
+bool WindowsPlatform::keyboardStatus(bool wait) {
   flushOutput();
   // Without `wait`, the input is polled once and no more.
   for (bool first = true;; first = false) {
@@ -208,7 +171,7 @@ bool WindowsPlatform::pumpKeys(bool wait) {
       timeoutMs = static_cast<DWORD>(pipedKeys_.timeLeft().count());
     }
     if (waitForInput(timeoutMs)) {
-      if (consoleInput_) {
+      if (consoleTaken_) {
         readConsoleKeys();
       } else {
         readPipedKeys();
@@ -219,7 +182,7 @@ bool WindowsPlatform::pumpKeys(bool wait) {
 }
 
 bool WindowsPlatform::waitForInput(DWORD timeoutMs) {
-  if (consoleInput_) {
+  if (consoleTaken_) {
     DWORD result = WaitForSingleObject(input_, timeoutMs);
     if (result == WAIT_FAILED) endInput();
     return result == WAIT_OBJECT_0;
@@ -276,20 +239,6 @@ void WindowsPlatform::endInput() {
   inputEnded_ = true;
 }
 
-std::optional<uint8_t> WindowsPlatform::directConsoleInput() {
-  if (!pumpKeys(false)) return std::nullopt;
-  return keys_.takeByte();
-}
-
-long WindowsPlatform::bufferedKeyboardInput(char* buffer, size_t capacity) {
-  std::optional<std::string> line = editLine(keys_, display_, pendingOutput_, lastLine_, capacity,
-                                             !consoleInput_, [&] { return pumpKeys(true); });
-  if (!line) return -1;
-  lastLine_ = std::move(*line);
-  std::memcpy(buffer, lastLine_.data(), lastLine_.size());
-  return static_cast<long>(lastLine_.size());
-}
-
 // --- The end ---------------------------------------------------------------
 
 void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
@@ -301,16 +250,7 @@ void WindowsPlatform::terminate(int status, std::string_view diagnostic) {
     TempFilesLock lock;
     removeTempFiles();
   }
-  if (!diagnostic.empty()) {
-    // The diagnostic is converted as console text is, so that a control byte
-    // in it shows as a mark and cannot act on the console.
-    Display shown(TerminalEncoding::utf8);
-    std::string line;
-    shown.text(diagnostic, line);
-    shown.finish(line);
-    line.push_back('\n');
-    writeText(errors_, line);
-  }
+  if (!diagnostic.empty()) writeText(errors_, diagnosticLine(diagnostic));
   _exit(status);
 }
 

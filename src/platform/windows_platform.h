@@ -13,12 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console_platform.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
-#include "terminal/display.h"
 #include "terminal/key_decoder.h"
-#include "terminal/key_queue.h"
 #include "terminal/window_events.h"
 
 namespace mondlst::windows {
@@ -26,18 +24,12 @@ namespace mondlst::windows {
 /// A system error code as a FileError: its kind, and the system's message.
 FileError errorOf(DWORD error);
 
-class WindowsPlatform : public Platform {
+class WindowsPlatform final : public ConsolePlatform {
  public:
   explicit WindowsPlatform(bool takeConsole);
   ~WindowsPlatform() override;
-  WindowsPlatform(const WindowsPlatform&) = delete;
-  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
-  void fastConsoleOutput(std::string_view bytes) override;
-  void directConsoleOutput(std::string_view bytes) override;
-  bool keyboardStatus(bool wait) override { return pumpKeys(wait); }
-  std::optional<uint8_t> directConsoleInput() override;
-  long bufferedKeyboardInput(char* buffer, size_t capacity) override;
+  bool keyboardStatus(bool wait) override;
   bool openFile(std::string_view name, FileHandle* handle, FileError* err) override;
   bool createFile(std::string_view name, FileHandle* handle, FileError* err) override;
   long readFile(FileHandle handle, char* buffer, size_t count, FileError* err) override;
@@ -60,16 +52,14 @@ class WindowsPlatform : public Platform {
     std::wstring target;
     std::wstring tempName;
     int slot = -1;
-    FileError failure;  // set when a write fails; the file is then discarded
     WriteBlocks writing;
   };
 
   // Console and keys.
-  void flushOutput();
+  void flushOutput() override;
   void attendWindow();
   // Returns 0, or the error of the write that failed.
   DWORD carryOut(std::string_view output);
-  bool pumpKeys(bool wait);
   bool waitForInput(DWORD timeoutMs);
   void readConsoleKeys();
   void readPipedKeys();
@@ -88,19 +78,13 @@ class WindowsPlatform : public Platform {
   FileHandle keep(OpenFile file);
 
   HANDLE input_, output_, errors_;
-  bool consoleInput_ = false;   // keys come as console input records
   bool consoleOutput_ = false;  // the screen is drawn by console API calls
   bool watchWindow_ = false;    // the screen is the console's, of the window's size
-  bool taken_ = false;
-  Display display_{TerminalEncoding::utf8};
-  std::string pendingOutput_;
-  bool outputLost_ = false;  // a write of the console output failed
+  bool outputLost_ = false;     // a write of the console output failed
   ConsoleEvents consoleEvents_;
   KeyDecoder pipedKeys_{TerminalEncoding::utf8};
-  KeyQueue keys_;
   ULONGLONG timeMark_ = 0;
   bool inputEnded_ = false;
-  std::string lastLine_;
   std::map<FileHandle, OpenFile> files_;
   FileHandle nextHandle_ = 3;
   // The file of the last call, found without the map: the program reads and

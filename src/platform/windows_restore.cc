@@ -2,9 +2,12 @@
 // control handler included.
 #include "platform/windows_restore.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
+
+#include "platform/windows_paths.h"
 
 namespace mondlst::windows {
 
@@ -23,14 +26,6 @@ bool g_handlerInstalled = false;
 HANDLE input() { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-class Locked {
- public:
-  Locked() { AcquireSRWLockExclusive(&g_lock); }
-  ~Locked() { ReleaseSRWLockExclusive(&g_lock); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-};
-
 void leaveConsoleLocked() {
   if (g_outputIsConsole && g_midLine) writeText(output(), "\r\n");
   g_midLine = false;
@@ -42,21 +37,15 @@ void leaveConsoleLocked() {
   SetConsoleMode(output(), g_savedOutputMode);
 }
 
-void removeTempFilesLocked() {
-  for (const auto& [slot, name] : g_tempNames) DeleteFileW(name.c_str());
-}
-
 // Ctrl+C and Ctrl+Break, closing the window, the end of the session: each
-// ends the process with the exit status of the system's own handler, after
-// the console is restored and the temporary files are deleted. The main
-// thread may be anywhere; the lock waits while it creates, renames or
-// deletes a temporary file. The process is ended at once by
-// TerminateProcess, not by ExitProcess, whose cleanup could wait for a lock
-// that the main thread owned when the handler interrupted it.
+// ends the process with the exit status of the system's own handler. The
+// lock waits while the main thread creates, renames or deletes a temporary
+// file. TerminateProcess, not ExitProcess, whose cleanup could wait for a
+// lock that the main thread owned when the handler interrupted it.
 BOOL WINAPI onControl(DWORD) {
   AcquireSRWLockExclusive(&g_lock);
   leaveConsoleLocked();
-  removeTempFilesLocked();
+  removeTempFiles();
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   return TRUE;
 }
@@ -66,15 +55,14 @@ BOOL WINAPI onControl(DWORD) {
 DWORD writeText(HANDLE handle, std::string_view utf8) {
   DWORD mode;
   if (GetConsoleMode(handle, &mode)) {
-    std::wstring wide(utf8.size(), L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                static_cast<int>(wide.size()));
+    std::wstring text = wide(utf8);
+    auto n = static_cast<int>(text.size());
     // A console takes a limited amount in one call.
     constexpr int kMostAtOnce = 8192;
     for (int at = 0; at < n;) {
       DWORD written = 0;
-      int count = n - at < kMostAtOnce ? n - at : kMostAtOnce;
-      if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
+      int count = std::min(n - at, kMostAtOnce);
+      if (!WriteConsoleW(handle, text.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
         return GetLastError();
       }
       if (written == 0) return ERROR_HANDLE_DISK_FULL;
@@ -84,7 +72,7 @@ DWORD writeText(HANDLE handle, std::string_view utf8) {
   }
   while (!utf8.empty()) {
     DWORD written = 0;
-    DWORD count = utf8.size() < 0x40000000 ? static_cast<DWORD>(utf8.size()) : 0x40000000;
+    auto count = static_cast<DWORD>(std::min<size_t>(utf8.size(), 0x40000000));
     if (!WriteFile(handle, utf8.data(), count, &written, nullptr)) return GetLastError();
     if (written == 0) return ERROR_HANDLE_DISK_FULL;
     utf8.remove_prefix(written);
@@ -93,7 +81,7 @@ DWORD writeText(HANDLE handle, std::string_view utf8) {
 }
 
 bool takeOver(bool console) {
-  Locked lock;
+  TempFilesLock lock;
   DWORD mode;
   g_outputIsConsole = GetConsoleMode(output(), &mode) != 0;
   g_midLine = false;
@@ -130,12 +118,12 @@ bool takeOver(bool console) {
 }
 
 void leaveConsole() {
-  Locked lock;
+  TempFilesLock lock;
   leaveConsoleLocked();
 }
 
 void noteMidLine(bool midLine) {
-  Locked lock;
+  TempFilesLock lock;
   g_midLine = midLine;
 }
 
@@ -147,7 +135,9 @@ int claimTempName(const std::wstring& name) {
 
 void releaseTempName(int slot) { g_tempNames.erase(slot); }
 
-void removeTempFiles() { removeTempFilesLocked(); }
+void removeTempFiles() {
+  for (const auto& [slot, name] : g_tempNames) DeleteFileW(name.c_str());
+}
 
 TempFilesLock::TempFilesLock() { AcquireSRWLockExclusive(&g_lock); }
 TempFilesLock::~TempFilesLock() { ReleaseSRWLockExclusive(&g_lock); }

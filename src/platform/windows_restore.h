@@ -1,10 +1,8 @@
-// What the Windows platform changes, and restores on every exit path: the
-// console's input and output modes (restored from terminate(), the
-// platform's destructor and the console control handler, which Ctrl+C,
-// Ctrl+Break and closing the console window reach), and the temporary files
-// of created files not yet closed, which are deleted. The system runs the
-// handler on a thread of its own, so the state it shares is guarded by one
-// lock.
+// What the Windows platform changes and restores on every exit path, the
+// console control handler included (Ctrl+C, Ctrl+Break, closing the
+// window): the console's modes, and the temporary files of created files
+// not yet closed, which are deleted. The handler runs on a thread of its
+// own, so the state it shares is guarded by one lock.
 #pragma once
 
 #include <windows.h>
@@ -42,9 +40,8 @@ int claimTempName(const std::wstring& name);
 void releaseTempName(int slot);
 void removeTempFiles();
 
-/// Takes the lock shared with the control handler for as long as it lives.
-/// Used while a temporary file is created, renamed or deleted, so that the
-/// handler never deletes a name that is being renamed.
+/// Takes the lock shared with the control handler for as long as it lives,
+/// so that the handler never deletes a temporary file being renamed.
 class TempFilesLock {
  public:
   TempFilesLock();

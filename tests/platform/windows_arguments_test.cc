@@ -5,6 +5,8 @@
 // shellapi.h needs what windows.h defines.
 #include <shellapi.h>
 
+#include <shellapi.h>  // after windows.h, which it needs
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
