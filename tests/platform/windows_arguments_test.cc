@@ -2,8 +2,6 @@
 // the system's own (CommandLineToArgvW, under wine here), and wildcards
 // expanded against a real folder.
 #include <windows.h>
-// shellapi.h needs what windows.h defines.
-#include <shellapi.h>
 
 #include <shellapi.h>  // after windows.h, which it needs
 
