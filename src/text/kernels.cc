@@ -1,5 +1,6 @@
 #include "text/kernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -21,12 +22,15 @@ namespace mondlst::kernels {
 
 namespace {
 
-// The lines that end before each word, and in all but the last.
-void countLines(const uint64_t* ends, size_t words, int32_t* before) {
+// The lines that end before each word, and in all but the last, counted
+// by `count`: a set that has a popcount instruction passes one that uses it.
+template <typename Count>
+[[gnu::always_inline]] inline void countLines(const uint64_t* ends, size_t words, int32_t* before,
+                                              Count count) {
   int32_t lines = 0;
   for (size_t w = 0; w < words; ++w) {
     before[w] = lines;
-    lines += bitCount(ends[w]);
+    lines += count(ends[w]);
   }
 }
 
@@ -45,7 +49,7 @@ void markWordsPortable(const char* bytes, size_t words, uint64_t* ends, uint64_t
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
-  countLines(ends, words, before);
+  countLines(ends, words, before, bitCount);
 }
 
 #if defined(MONDLST_X86_KERNELS)
@@ -73,7 +77,7 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
-  countLines(ends, words, before);
+  countLines(ends, words, before, bitCount);
 }
 
 // What every AVX2 kernel is built of.
@@ -109,11 +113,7 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
     ends[w] = halves[0][0] | halves[1][0] << 32;
     stops[w] = halves[0][1] | halves[1][1] << 32;
   }
-  int32_t lines = 0;
-  for (size_t w = 0; w < words; ++w) {
-    before[w] = lines;
-    lines += __builtin_popcountll(ends[w]);
-  }
+  countLines(ends, words, before, [](uint64_t x) { return __builtin_popcountll(x); });
 }
 #endif
 
@@ -133,17 +133,9 @@ class Characters {
     }
     // The same for a byte alone from 0x80 on that begins no double-byte
     // character: the half-width katakana.
-    unsigned best = 0, from = 0x80;
-    for (unsigned b = 0x80; b <= 0x100; ++b) {
-      if (b < 0x100 && single_[b] && !sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
-      if (b - from > best) {
-        best = b - from;
-        singleFrom_ = static_cast<uint8_t>(from);
-      }
-      from = b + 1;
-    }
-    singleTo_ = static_cast<uint8_t>(best == 0 ? 0 : singleFrom_ + best - 1);
-    if (best == 0) singleFrom_ = 1;
+    longestRun(0x80, 0xFF, singleFrom_, singleTo_, [&](unsigned b) {
+      return single_[b] && !sjis::isLeadByte(static_cast<uint8_t>(b));
+    });
   }
   // The character that starts at `p`: true if it is one.
   bool startsOne(const char* p) const {
@@ -162,18 +154,25 @@ class Characters {
       unsigned code = b << 8 | t;
       codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
     }
-    // Past the lead bytes' rows nothing is sure: lowest 1, highest 0.
-    unsigned best = 0, bestFrom = 1, from = 0x40;
-    for (unsigned t = 0x40; t <= 0xFD; ++t) {
-      if (t <= 0xFC && (t == 0x7F || codes_[b << 8 | t] != 0)) continue;
-      if (t - from > best) {
-        best = t - from;
-        bestFrom = from;
+    longestRun(0x40, 0xFC, sureFrom_[b], sureTo_[b],
+               [&](unsigned t) { return t == 0x7F || codes_[b << 8 | t] != 0; });
+  }
+
+  // The first of the longest runs from `first` to `last` of values that are
+  // `good`, as its lowest and highest value; 1 and 0 when there is none.
+  template <typename Good>
+  static void longestRun(unsigned first, unsigned last, uint8_t& from, uint8_t& to, Good good) {
+    unsigned best = 0, bestFrom = 1, runFrom = first;
+    for (unsigned v = first; v <= last + 1; ++v) {
+      if (v <= last && good(v)) continue;
+      if (v - runFrom > best) {
+        best = v - runFrom;
+        bestFrom = runFrom;
       }
-      from = t + 1;
+      runFrom = v + 1;
     }
-    sureFrom_[b] = static_cast<uint8_t>(bestFrom);
-    sureTo_[b] = static_cast<uint8_t>(best == 0 ? 0 : bestFrom + best - 1);
+    from = static_cast<uint8_t>(bestFrom);
+    to = static_cast<uint8_t>(best == 0 ? 0 : bestFrom + best - 1);
   }
 
   bool single_[256] = {};
@@ -351,28 +350,17 @@ std::vector<const KernelSet*> supported() {
 
 bool select(const char* forced, std::string* error) {
   std::vector<const KernelSet*> sets = supported();
-  if (forced == nullptr || *forced == '\0') {
-    current() = sets.back();
+  std::string_view name = forced == nullptr ? "" : forced;
+  auto named = [&](const KernelSet* set) { return name.empty() || set->name == name; };
+  if (auto found = std::find_if(sets.rbegin(), sets.rend(), named); found != sets.rend()) {
+    current() = *found;
     return true;
   }
-  std::string_view name = forced;
-  std::string had;
-  for (const KernelSet* set : sets) {
-    if (set->name == name) {
-      current() = set;
-      return true;
-    }
-    had += had.empty() ? "" : " ";
-    had += set->name;
-  }
-  bool known = false;
-  std::string all;
-  for (std::string_view each : kNames) {
-    known = known || each == name;
-    all += all.empty() ? "" : " ";
-    all += each;
-  }
   if (error == nullptr) return false;
+  std::string had, all;
+  for (const KernelSet* set : sets) had.append(had.empty() ? "" : " ").append(set->name);
+  for (std::string_view each : kNames) all.append(all.empty() ? "" : " ").append(each);
+  bool known = std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
   *error = known ? "this processor has no " + std::string(name) + " (it has: " + had + ")"
                  : "no kernel set is named " + std::string(name) + " (there are: " + all + ")";
   return false;
