@@ -43,8 +43,7 @@ size_t classFor(size_t length) {
 }
 
 Text::Block* newBlock(size_t capacity) {
-  void* raw = ::operator new(sizeof(Text::Block) + capacity);
-  return static_cast<Text::Block*>(raw);
+  return static_cast<Text::Block*>(::operator new(sizeof(Text::Block) + capacity));
 }
 
 }  // namespace
@@ -62,10 +61,7 @@ void TextSpace::releaseAll() noexcept {
 Text Text::constant(std::string_view bytes) {
   assert(bytes.find('\0') == std::string_view::npos);
   Block* b = newBlock(bytes.size());
-  b->refs = 1;
-  b->generation = 0;
-  b->length = static_cast<uint16_t>(bytes.size());
-  b->sizeClass = kConstant;
+  *b = Block{1, 0, static_cast<uint16_t>(bytes.size()), kConstant};
   std::memcpy(b->bytes(), bytes.data(), bytes.size());
   return Text(b);
 }
@@ -88,10 +84,7 @@ Text Text::make(std::string_view bytes) {
     b = list.back();
     list.pop_back();
   }
-  b->refs = 1;
-  b->generation = space.generation_;
-  b->length = static_cast<uint16_t>(bytes.size());
-  b->sizeClass = static_cast<uint8_t>(c);
+  *b = Block{1, space.generation_, static_cast<uint16_t>(bytes.size()), static_cast<uint8_t>(c)};
   std::memcpy(b->bytes(), bytes.data(), bytes.size());
   space.used_ += needed;
   return Text(b);
