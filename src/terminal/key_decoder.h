@@ -79,6 +79,7 @@ class KeyDecoder {
   void finishSequence();
   void finishUtf8();
   void settle();
+  void emit(Key key);  // with directBytesOf(key)
   void emit(Key key, std::string bytes);
   void giveUp(uint8_t byte);
 
