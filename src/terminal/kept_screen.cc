@@ -87,12 +87,7 @@ void KeptScreen::moveTo(int row, int column) {
 
 void KeptScreen::paintCell(const Row& row, int column, std::string& out) const {
   const Cell& cell = row[static_cast<size_t>(column)];
-  if (cell.tail) return;
-  if (cell.size == 0) {
-    out.push_back(' ');
-  } else {
-    out += cell.glyph();
-  }
+  if (!cell.tail) out += cell.size == 0 ? std::string_view(" ") : cell.glyph();
 }
 
 void KeptScreen::paint(std::string& out) const {
