@@ -112,8 +112,7 @@ void expandInto(const Argument& argument, const FolderLister& list, std::vector<
     out.push_back(argument.text);
     return;
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return comesBefore(a, b); });
+  std::sort(names.begin(), names.end(), comesBefore);
   for (const std::string& name : names) out.push_back(std::string(text.substr(0, folder)) + name);
 }
 
@@ -196,13 +195,9 @@ bool comesBefore(std::string_view a, std::string_view b) {
 std::vector<std::string> expandArguments(const std::vector<Argument>& arguments,
                                          const FolderLister& list) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i == 0) {
-      out.push_back(arguments[i].text);
-    } else {
-      expandInto(arguments[i], list, out);
-    }
-  }
+  if (arguments.empty()) return out;
+  out.push_back(arguments[0].text);
+  for (size_t i = 1; i < arguments.size(); ++i) expandInto(arguments[i], list, out);
   return out;
 }
 
