@@ -120,22 +120,17 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
 // --- The first byte that is not Shift-JIS ------------------------------------
 
 // Code page 932 as the scans ask it, from the conversion's own table: a byte
-// alone, a lead byte with the byte after it, and for each lead byte the
-// longest run of second bytes that all make characters (but 0x7F, which
-// makes none and is tested apart), so that most characters of a text are
-// known good without a lookup.
+// alone, and a lead byte with the byte after it.
 class Characters {
  public:
   Characters() {
     for (unsigned b = 0; b < 256; ++b) {
       single_[b] = sjis::toUnicode(static_cast<uint16_t>(b)) != 0;
-      if (sjis::isLeadByte(static_cast<uint8_t>(b))) takeLead(b);
+      if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
+      for (unsigned code = b << 8; code < (b + 1) << 8; ++code) {
+        codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
+      }
     }
-    // The same for a byte alone from 0x80 on that begins no double-byte
-    // character: the half-width katakana.
-    longestRun(0x80, 0xFF, singleFrom_, singleTo_, [&](unsigned b) {
-      return single_[b] && !sjis::isLeadByte(static_cast<uint8_t>(b));
-    });
   }
   // The character that starts at `p`: true if it is one.
   bool startsOne(const char* p) const {
@@ -143,43 +138,11 @@ class Characters {
     if (!sjis::isLeadByte(b)) return single_[b];
     return codes_[unsigned{b} << 8 | static_cast<uint8_t>(p[1])] != 0;
   }
-  uint8_t sureFrom(uint8_t lead) const { return sureFrom_[lead]; }
-  uint8_t sureTo(uint8_t lead) const { return sureTo_[lead]; }
-  uint8_t singleFrom() const { return singleFrom_; }
-  uint8_t singleTo() const { return singleTo_; }
 
  private:
-  void takeLead(unsigned b) {
-    for (unsigned t = 0; t < 256; ++t) {
-      unsigned code = b << 8 | t;
-      codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
-    }
-    longestRun(0x40, 0xFC, sureFrom_[b], sureTo_[b],
-               [&](unsigned t) { return t == 0x7F || codes_[b << 8 | t] != 0; });
-  }
-
-  // The first of the longest runs from `first` to `last` of values that are
-  // `good`, as its lowest and highest value; 1 and 0 when there is none.
-  template <typename Good>
-  static void longestRun(unsigned first, unsigned last, uint8_t& from, uint8_t& to, Good good) {
-    unsigned best = 0, bestFrom = 1, runFrom = first;
-    for (unsigned v = first; v <= last + 1; ++v) {
-      if (v <= last && good(v)) continue;
-      if (v - runFrom > best) {
-        best = v - runFrom;
-        bestFrom = runFrom;
-      }
-      runFrom = v + 1;
-    }
-    from = static_cast<uint8_t>(bestFrom);
-    to = static_cast<uint8_t>(best == 0 ? 0 : bestFrom + best - 1);
-  }
-
   bool single_[256] = {};
   // A byte for each code, not a bit: a load and no shift.
   uint8_t codes_[65536] = {};
-  uint8_t sureFrom_[256] = {}, sureTo_[256] = {};
-  uint8_t singleFrom_ = 1, singleTo_ = 0;
 };
 
 const Characters& characters() {
@@ -208,14 +171,35 @@ size_t firstInvalidPortable(const char* bytes, size_t from, size_t to) {
 // found for all 64 at once with one add; and only the characters outside
 // the sure runs are looked up.
 
-// The sure runs of the lead bytes (their first byte, and how many follow
-// it), by the lead's low four bits, in one table for each of its high four
-// bits (8, 9, E and F); and the sure run of the bytes alone.
+// The sure runs of the lead bytes: for each, the longest run of second
+// bytes that all make characters (but 0x7F, which makes none and is tested
+// apart), so that most characters of a text are known good without a
+// lookup. As their first byte and how many follow it, by the lead's low
+// four bits, in one table for each of its high four bits (8, 9, E and F);
+// and the sure run of the bytes alone from 0x80 on that begin no
+// double-byte character, the half-width katakana.
 struct SureRuns {
   alignas(32) uint8_t from[4][32];
   alignas(32) uint8_t more[4][32];
   uint8_t singleFrom, singleMore;
 };
+
+// The first of the longest runs from `first` to `last` of values that are
+// `good` (every use has one), as its lowest value and how many follow it.
+template <typename Good>
+void longestRun(unsigned first, unsigned last, uint8_t& from, uint8_t& more, Good good) {
+  unsigned best = 0, bestFrom = 1, runFrom = first;
+  for (unsigned v = first; v <= last + 1; ++v) {
+    if (v <= last && good(v)) continue;
+    if (v - runFrom > best) {
+      best = v - runFrom;
+      bestFrom = runFrom;
+    }
+    runFrom = v + 1;
+  }
+  from = static_cast<uint8_t>(bestFrom);
+  more = static_cast<uint8_t>(best - 1);
+}
 
 SureRuns sureRunsOf(const Characters& c) {
   SureRuns runs = {};
@@ -223,12 +207,17 @@ SureRuns sureRunsOf(const Characters& c) {
   for (int k = 0; k < 4; ++k) {
     for (unsigned i = 0; i < 32; ++i) {
       auto lead = static_cast<uint8_t>(highs[k] << 4 | (i % 16));
-      runs.from[k][i] = c.sureFrom(lead);
-      runs.more[k][i] = static_cast<uint8_t>(c.sureTo(lead) - c.sureFrom(lead));
+      if (!sjis::isLeadByte(lead)) continue;
+      longestRun(0x40, 0xFC, runs.from[k][i], runs.more[k][i], [&](unsigned t) {
+        const char pair[] = {static_cast<char>(lead), static_cast<char>(t)};
+        return t == 0x7F || c.startsOne(pair);
+      });
     }
   }
-  runs.singleFrom = c.singleFrom();
-  runs.singleMore = static_cast<uint8_t>(c.singleTo() - c.singleFrom());
+  longestRun(0x80, 0xFF, runs.singleFrom, runs.singleMore, [&](unsigned b) {
+    const char alone = static_cast<char>(b);
+    return !sjis::isLeadByte(static_cast<uint8_t>(b)) && c.startsOne(&alone);
+  });
   return runs;
 }
 
