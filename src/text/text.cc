@@ -115,8 +115,7 @@ Text& Text::operator=(Text&& other) noexcept {
 Text::~Text() { release(); }
 
 void Text::release() noexcept {
-  if (block_ == nullptr) return;
-  if (--block_->refs == 0) {
+  if (block_ != nullptr && --block_->refs == 0) {
     if (block_->sizeClass == kConstant) {
       ::operator delete(block_);
     } else {
@@ -133,8 +132,7 @@ void Text::release() noexcept {
 }
 
 std::string_view Text::view() const noexcept {
-  if (block_ == nullptr) return {};
-  return std::string_view(block_->bytes(), block_->length);
+  return block_ == nullptr ? std::string_view() : std::string_view(block_->bytes(), block_->length);
 }
 
 size_t Text::size() const noexcept { return block_ == nullptr ? 0 : block_->length; }
