@@ -84,17 +84,14 @@ std::string toUtf8(std::string_view bytes) {
       out.push_back(static_cast<char>(b));
       continue;
     }
-    char32_t cp = 0;
-    if (isLeadByte(b) && i + 1 < bytes.size()) {
-      cp = toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(bytes[i + 1])));
-      if (cp != 0) ++i;
-    } else {
-      cp = toUnicode(b);
-    }
+    bool pair = isLeadByte(b) && i + 1 < bytes.size();
+    char32_t cp =
+        toUnicode(static_cast<uint16_t>(pair ? b << 8 | static_cast<uint8_t>(bytes[i + 1]) : b));
     if (cp == 0) {
       out.push_back('?');
     } else {
       appendUtf8(out, cp);
+      i += pair;
     }
   }
   return out;
@@ -125,10 +122,8 @@ int cellWidth(char32_t cp) {
       {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
       {0xFE30, 0xFE6F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
   };
-  for (const Range& r : kWide) {
-    if (cp >= r.first && cp <= r.last) return 2;
-  }
-  return 1;
+  auto holds = [cp](const Range& r) { return cp >= r.first && cp <= r.last; };
+  return std::any_of(std::begin(kWide), std::end(kWide), holds) ? 2 : 1;
 }
 
 }  // namespace mondlst::sjis
