@@ -26,7 +26,6 @@ void KeptScreen::put(std::string_view glyph, int cells) {
   Row& row = rowAt(row_);
   for (int c = column_; c < column_ + cells; ++c) blankUnder(c);
   Cell& cell = row[static_cast<size_t>(column_)];
-  cell = Cell{};
   cell.size = static_cast<uint8_t>(std::min(glyph.size(), Cell::kMost));
   std::copy_n(glyph.data(), cell.size, cell.bytes.data());
   if (cells == 2) row[static_cast<size_t>(column_ + 1)].tail = true;
