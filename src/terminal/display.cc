@@ -114,10 +114,8 @@ void Display::releaseSequence(std::string& out) {
 void Display::releaseLead(std::string& out) {
   if (lead_ < 0) return;
   lead_ = -1;
-  placeholder(out);
+  glyph("?", 1, out);
 }
-
-void Display::placeholder(std::string& out) { glyph("?", 1, out); }
 
 void Display::glyph(std::string_view bytes, int cells, std::string& out) {
   if (fits_) out += bytes;
@@ -157,8 +155,8 @@ void Display::textByte(uint8_t b, std::string& out) {
       lead_ = -1;
       char32_t cp = sjis::toUnicode(static_cast<uint16_t>(lead << 8 | b));
       if (cp == 0) {
-        placeholder(out);
-        placeholder(out);
+        glyph("?", 1, out);
+        glyph("?", 1, out);
       } else if (sjisTerminal) {
         const char bytes[] = {static_cast<char>(lead), static_cast<char>(b)};
         glyph(std::string_view(bytes, 2), 2, out);
@@ -167,7 +165,7 @@ void Display::textByte(uint8_t b, std::string& out) {
       }
       return;
     }
-    // The lead byte shows as a placeholder and `b` stands on its own: a CR
+    // The lead byte shows as a "?" and `b` stands on its own: a CR
     // LF that splits a character still breaks the line.
     releaseLead(out);
   }
@@ -183,7 +181,7 @@ void Display::textByte(uint8_t b, std::string& out) {
   } else if (sjis::isSingleByteCharacter(b)) {
     glyph(utf8Of(sjis::toUnicode(b)), 1, out);
   } else {
-    placeholder(out);
+    glyph("?", 1, out);
   }
 }
 
