@@ -58,9 +58,8 @@ void ConsoleKeyMapper::press(const ConsoleKeyRecord& record) {
     highSurrogate_ = unit;
     return;
   }
-  if (unit == 0 || isLowSurrogate(unit)) {
-    return emit(unit == 0 ? keyWithoutCharacter(record.virtualKey) : Key::unrepresentable);
-  }
+  if (unit == 0) return emit(keyWithoutCharacter(record.virtualKey));
+  if (isLowSurrogate(unit)) return emit(Key::unrepresentable);
   // Esc (and Ctrl+[) types 0x1B: from a console it is always the Esc key,
   // never the start of an escape sequence as it could be from a terminal.
   if (unit == 0x1B) return emit(Key::escape);
