@@ -13,11 +13,7 @@ size_t countOf(int n) { return static_cast<uint16_t>(n); }
 
 }  // namespace
 
-Text textLeft(const Text& t, int n) {
-  size_t count = countOf(n);
-  if (count >= t.size()) return t;
-  return Text::make(t.view().substr(0, count));
-}
+Text textLeft(const Text& t, int n) { return textMid(t, 1, n); }
 
 Text textMid(const Text& t, int p, int n) {
   if (p < 1 || static_cast<size_t>(p) > t.size()) return Text();
