@@ -119,15 +119,13 @@ void expandInto(const Argument& argument, const FolderLister& list, std::vector<
 // The program's name: up to a blank, or a quoted part that may hold them,
 // taken without escapes.
 size_t splitProgramName(std::string_view line, std::string& name) {
-  size_t at = 0;
   if (!line.empty() && line[0] == '"') {
-    size_t close = line.find('"', 1);
-    name = line.substr(1, close == std::string_view::npos ? close : close - 1);
-    at = close == std::string_view::npos ? line.size() : close + 1;
-  } else {
-    while (at < line.size() && !isBlank(line[at])) ++at;
-    name = line.substr(0, at);
+    size_t close = std::min(line.find('"', 1), line.size());
+    name = line.substr(1, close - 1);
+    return std::min(close + 1, line.size());
   }
+  size_t at = std::min(line.find_first_of(" \t"), line.size());
+  name = line.substr(0, at);
   return at;
 }
 
