@@ -45,8 +45,6 @@ std::string directBytesOf(Key key) {
 
 namespace {
 
-bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-
 // The number of bytes of the UTF-8 character that `lead` begins; 0 for a
 // byte that cannot begin one.
 size_t utf8LengthOf(uint8_t lead) {
@@ -134,7 +132,7 @@ void KeyDecoder::continueEscape(uint8_t byte) {
   }
   // The Linux console's "ESC [ [" takes exactly one more byte.
   bool linuxForm = held_.size() >= 3 && held_[1] == '[' && held_[2] == '[';
-  bool finalByte = isFinalByte(byte);
+  bool finalByte = byte >= 0x40 && byte <= 0x7E;
   if (!finalByte && (linuxForm || byte < 0x20 || byte > 0x3F)) return giveUp(byte);
   if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
   if (finalByte) finishSequence();
