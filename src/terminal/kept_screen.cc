@@ -46,8 +46,7 @@ void KeptScreen::blankUnder(int column) {
 }
 
 void KeptScreen::wrap() {
-  column_ = 0;
-  pendingWrap_ = false;
+  carriageReturn();
   lineFeed();
 }
 
