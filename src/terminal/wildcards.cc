@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace mondlst::wildcards {
 
@@ -179,15 +180,12 @@ std::vector<Argument> splitCommandLine(std::string_view line) {
 bool matches(std::string_view pattern, std::string_view name) {
   std::u32string p = foldedCodePoints(pattern);
   std::u32string n = foldedCodePoints(name);
-  if (matchFolded(p, n)) return true;
-  return p.size() >= 2 && p.ends_with(U".*") &&
-         matchFolded(std::u32string_view(p).substr(0, p.size() - 2), n);
+  return matchFolded(p, n) ||
+         (p.ends_with(U".*") && matchFolded(std::u32string_view(p).substr(0, p.size() - 2), n));
 }
 
 bool comesBefore(std::string_view a, std::string_view b) {
-  std::u16string foldedA = foldedUnits(a), foldedB = foldedUnits(b);
-  if (foldedA != foldedB) return foldedA < foldedB;
-  return a < b;
+  return std::pair(foldedUnits(a), a) < std::pair(foldedUnits(b), b);
 }
 
 std::vector<std::string> expandArguments(const std::vector<Argument>& arguments,
