@@ -82,11 +82,4 @@ void ConsoleKeyMapper::brokenPair() {
 
 void ConsoleKeyMapper::emit(Key key) { ready_.push_back(KeyEvent{key, directBytesOf(key)}); }
 
-std::optional<KeyEvent> ConsoleKeyMapper::take() {
-  if (ready_.empty()) return std::nullopt;
-  KeyEvent key = std::move(ready_.front());
-  ready_.pop_front();
-  return key;
-}
-
 }  // namespace mondlst

@@ -98,13 +98,6 @@ std::chrono::milliseconds KeyDecoder::timeLeft() const {
   return std::max(std::chrono::milliseconds(0), kEscapeTimeout - heldFor_);
 }
 
-std::optional<KeyEvent> KeyDecoder::take() {
-  if (ready_.empty()) return std::nullopt;
-  KeyEvent event = std::move(ready_.front());
-  ready_.pop_front();
-  return event;
-}
-
 void KeyDecoder::start(uint8_t byte) {
   std::string alone(1, static_cast<char>(byte));
   bool utf8 = encoding_ == TerminalEncoding::utf8;
