@@ -29,22 +29,6 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
 };
 
-}  // namespace
-
-std::string directBytesOf(Key key) {
-  switch (key) {
-    case Key::backspace: return "\x08";
-    case Key::escape: return "\x1b";
-    case Key::up: return "\x0b";
-    case Key::down: return "\x0a";
-    case Key::right: return "\x0c";
-    case Key::left: return "\x08";
-    default: return std::string(1, '\0');
-  }
-}
-
-namespace {
-
 // The number of bytes of the UTF-8 character that `lead` begins; 0 for a
 // byte that cannot begin one.
 size_t utf8LengthOf(uint8_t lead) {
@@ -72,6 +56,18 @@ bool continuesUtf8(std::string_view pending, uint8_t b) {
 }
 
 }  // namespace
+
+std::string directBytesOf(Key key) {
+  switch (key) {
+    case Key::backspace: return "\x08";
+    case Key::escape: return "\x1b";
+    case Key::up: return "\x0b";
+    case Key::down: return "\x0a";
+    case Key::right: return "\x0c";
+    case Key::left: return "\x08";
+    default: return std::string(1, '\0');
+  }
+}
 
 void KeyDecoder::add(uint8_t byte) {
   heldFor_ = std::chrono::milliseconds(0);
