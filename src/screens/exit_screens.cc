@@ -45,9 +45,7 @@ void fatalErrorScreen(Program& p) {
   }
   // Clearing the screen took the failure message out of view, so the
   // diagnostic at exit says again which failure it was.
-  std::string diagnostic = "mondlst: ";
-  diagnostic += static_cast<char>(p.lastFailure);
-  diagnostic += " error";
+  std::string diagnostic = std::string("mondlst: ") + static_cast<char>(p.lastFailure) + " error";
   if (!p.lastFailureDetail.empty()) diagnostic += ": " + p.lastFailureDetail;
   p.platform.terminate(255, diagnostic);
   // The platform's terminate does not return; the compiler cannot rely on

@@ -20,9 +20,7 @@ ScreenId fileNameEntry(Program& p, ScreenId entry) {
   if (entry != ScreenId::FileNameEntryPrompt) {
     printLines(console, {kLines[0], kLines[1], kLines[2], kLines[3], kLines[4]});
   }
-  console.moveCursor(0, 5);
-  console.printText(kFileName);
-  console.newLine();
+  printAt(console, 0, 5, kFileName);
   console.moveCursor(10, 5);
   Text typed = p.keyboard.readLine();
   p.state.dataFileName = typed;

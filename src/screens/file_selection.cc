@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "screens/program.h"
@@ -25,47 +27,29 @@ void drawPage(Program& p) {
   const int rows = s.visibleRows;
 
   console.clearScreen();
-  console.moveCursor(0, 0);
-  printLines(console, {kTitle});
+  printAt(console, 0, 0, kTitle);
   for (int j = 1; j <= rows; ++j) {
     int k = s.topEntry + j - 1;
     // Guarded so that a page can never reach past the table.
     if (k < 1 || k > IndexTable::kCapacity) continue;
     const IndexEntry& e = s.indexTable.entry(k);
-    console.moveCursor(2, j);
-    printLines(console, {join(formatInteger(j), kHash, e.code, kSpace, e.label)});
-    console.moveCursor(0, j);
-    printLines(console, {kStar});
-    console.moveCursor(80, j);
-    printLines(console, {kStar});
+    printAt(console, 2, j, join(formatInteger(j), kHash, e.code, kSpace, e.label));
+    printAt(console, 0, j, kStar);
+    printAt(console, 80, j, kStar);
   }
-  console.moveCursor(0, rows + 1);
-  printLines(console, {kBorder});
-  if (s.topEntry > 1) {
-    console.moveCursor(8, rows + 1);
-    printLines(console, {kEarlier});
-  }
-  if (s.indexTable.entryCount > s.topEntry + rows - 1) {
-    console.moveCursor(41, rows + 1);
-    printLines(console, {kLater});
-  }
-  console.moveCursor(0, rows + 2);
-  printLines(console, {kNumberRow});
-  console.moveCursor(80, rows + 2);
-  printLines(console, {kStar});
-  console.moveCursor(0, rows + 3);
-  printLines(console, {kBottom});
+  printAt(console, 0, rows + 1, kBorder);
+  if (s.topEntry > 1) printAt(console, 8, rows + 1, kEarlier);
+  if (s.indexTable.entryCount > s.topEntry + rows - 1) printAt(console, 41, rows + 1, kLater);
+  printAt(console, 0, rows + 2, kNumberRow);
+  printAt(console, 80, rows + 2, kStar);
+  printAt(console, 0, rows + 3, kBottom);
 }
 
 // Paging goes no further than the page whose last row shows the last
 // entry, and no further back than entry 1.
 void keepInRange(RunState& s) {
-  int top = s.topEntry;
-  if (top > s.indexTable.entryCount - s.visibleRows + 1) {
-    top = s.indexTable.entryCount - s.visibleRows + 1;
-  }
-  if (top < 1) top = 1;
-  s.topEntry = static_cast<int16_t>(top);
+  int last = s.indexTable.entryCount - s.visibleRows + 1;
+  s.topEntry = static_cast<int16_t>(std::max(1, std::min<int>(s.topEntry, last)));
 }
 
 }  // namespace
@@ -97,8 +81,7 @@ ScreenId fileSelection(Program& p) {
     } else {
       int n = parseInteger(name);
       if (n < 1 || n > s.visibleRows) {
-        p.console.moveCursor(0, 0);
-        printLines(p.console, {kBadNumber});
+        printAt(p.console, 0, 0, kBadNumber);
         continue;
       }
       s.dataFileName = s.indexTable.entry(s.topEntry + n - 1).fileField;

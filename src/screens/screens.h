@@ -30,5 +30,7 @@ ScreenId buildQuestionList(Program& p);
 
 /// Prints each text followed by a line end.
 void printLines(Console& console, std::initializer_list<Text> lines);
+/// Prints `text` and a line end from a 0-based column and row.
+void printAt(Console& console, int column, int row, const Text& text);
 
 }  // namespace mondlst

@@ -12,6 +12,11 @@ void printLines(Console& console, std::initializer_list<Text> lines) {
   }
 }
 
+void printAt(Console& console, int column, int row, const Text& text) {
+  console.moveCursor(column, row);
+  printLines(console, {text});
+}
+
 ScreenId startMenu(Program& p) {
   static const Text kLines[] = {
       Text::fromUtf8("INDEX ファイル(index.dat)を使用しますか？ 選択して下さい。"),

@@ -1,5 +1,6 @@
 #include "terminal/console_keys.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/sjis_codec.h"
@@ -15,22 +16,12 @@ bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // takes for itself: a terminal sends nothing for them either.
 bool sendsNothing(uint16_t vk) {
   using namespace virtual_key;
-  switch (vk) {
-    case kShift:
-    case kControl:
-    case kMenu:
-    case kCapital:
-    case kNumLock:
-    case kScroll:
-    case kLeftWindows:
-    case kRightWindows:
-    case kKana:
-    case kKanji:
-    case kConvert:
-    case kNonConvert:
-    case kProcessKey: return true;
-    default: return vk >= kLeftShift && vk <= kRightMenu;
-  }
+  static constexpr uint16_t kKeys[] = {
+      kShift,        kControl, kMenu,  kCapital, kNumLock,    kScroll,     kLeftWindows,
+      kRightWindows, kKana,    kKanji, kConvert, kNonConvert, kProcessKey,
+  };
+  return std::find(std::begin(kKeys), std::end(kKeys), vk) != std::end(kKeys) ||
+         (vk >= kLeftShift && vk <= kRightMenu);
 }
 
 // The key of a virtual key that types no character.
@@ -67,9 +58,8 @@ void ConsoleKeyMapper::press(const ConsoleKeyRecord& record) {
     highSurrogate_ = unit;
     return;
   }
-  if (unit == 0 || isLowSurrogate(unit)) {
-    return emit(unit == 0 ? keyWithoutCharacter(record.virtualKey) : Key::unrepresentable);
-  }
+  if (unit == 0) return emit(keyWithoutCharacter(record.virtualKey));
+  if (isLowSurrogate(unit)) return emit(Key::unrepresentable);
   // Esc (and Ctrl+[) types 0x1B: from a console it is always the Esc key,
   // never the start of an escape sequence as it could be from a terminal.
   if (unit == 0x1B) return emit(Key::escape);
@@ -91,12 +81,5 @@ void ConsoleKeyMapper::brokenPair() {
 }
 
 void ConsoleKeyMapper::emit(Key key) { ready_.push_back(KeyEvent{key, directBytesOf(key)}); }
-
-std::optional<KeyEvent> ConsoleKeyMapper::take() {
-  if (ready_.empty()) return std::nullopt;
-  KeyEvent key = std::move(ready_.front());
-  ready_.pop_front();
-  return key;
-}
 
 }  // namespace mondlst

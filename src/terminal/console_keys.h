@@ -61,7 +61,7 @@ class ConsoleKeyMapper {
   void add(const ConsoleKeyRecord& record);
 
   /// The next key, oldest first, or nothing.
-  std::optional<KeyEvent> take();
+  std::optional<KeyEvent> take() { return takeOldest(ready_); }
 
  private:
   void press(const ConsoleKeyRecord& record);

@@ -1,6 +1,7 @@
 #include "terminal/display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/control_bytes.h"
 #include "text/sjis_codec.h"
@@ -44,7 +45,11 @@ Parse parseSequence(std::string_view s, int* row, int* column) {
   return Parse::incomplete;
 }
 
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+std::string utf8Of(char32_t cp) {
+  std::string utf8;
+  sjis::appendUtf8(utf8, cp);
+  return utf8;
+}
 
 }  // namespace
 
@@ -87,13 +92,7 @@ void Display::directByte(uint8_t b, std::string& out) {
       return;
     case Parse::cursor:
       column = std::min(column, kScreenColumns);
-      if (fits_) {
-        out += "\x1b[";
-        appendNumber(out, row);
-        out.push_back(';');
-        appendNumber(out, column);
-        out.push_back('H');
-      }
+      if (fits_) out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
       screen_.moveTo(row - 1, column - 1);
       sequence_.clear();
       return;
@@ -108,18 +107,15 @@ void Display::directByte(uint8_t b, std::string& out) {
 
 void Display::releaseSequence(std::string& out) {
   if (sequence_.empty()) return;
-  std::string held;
-  held.swap(sequence_);
+  std::string held = std::exchange(sequence_, {});
   for (char c : held) textByte(static_cast<uint8_t>(c), out);
 }
 
 void Display::releaseLead(std::string& out) {
   if (lead_ < 0) return;
   lead_ = -1;
-  placeholder(out);
+  glyph("?", 1, out);
 }
-
-void Display::placeholder(std::string& out) { glyph("?", 1, out); }
 
 void Display::glyph(std::string_view bytes, int cells, std::string& out) {
   if (fits_) out += bytes;
@@ -148,62 +144,44 @@ void Display::show(std::string& out) {
       "端末を 80×25 以上にして下さい。\r\n"
       "Please make the terminal at least 80×25.\r\n";
   out += "\x1b[2J\x1b[H";
-  if (encoding_ == TerminalEncoding::shiftJis) {
-    out += sjis::fromUtf8(kNotice);
-  } else {
-    out += kNotice;
-  }
+  out += encoding_ == TerminalEncoding::shiftJis ? sjis::fromUtf8(kNotice) : std::string(kNotice);
 }
 
 void Display::textByte(uint8_t b, std::string& out) {
+  bool sjisTerminal = encoding_ == TerminalEncoding::shiftJis;
   if (lead_ >= 0) {
     auto lead = static_cast<uint8_t>(lead_);
     if (sjis::isTrailByte(b)) {
       lead_ = -1;
       char32_t cp = sjis::toUnicode(static_cast<uint16_t>(lead << 8 | b));
       if (cp == 0) {
-        placeholder(out);
-        placeholder(out);
-      } else if (encoding_ == TerminalEncoding::shiftJis) {
+        glyph("?", 1, out);
+        glyph("?", 1, out);
+      } else if (sjisTerminal) {
         const char bytes[] = {static_cast<char>(lead), static_cast<char>(b)};
         glyph(std::string_view(bytes, 2), 2, out);
       } else {
-        std::string shown;
-        sjis::appendUtf8(shown, cp);
-        if (sjis::cellWidth(cp) == 1) shown.push_back(' ');
-        glyph(shown, 2, out);
+        glyph(utf8Of(cp) + (sjis::cellWidth(cp) == 1 ? " " : ""), 2, out);
       }
       return;
     }
-    // The lead byte shows as a placeholder and `b` stands on its own: a CR
+    // The lead byte shows as a "?" and `b` stands on its own: a CR
     // LF that splits a character still breaks the line.
     releaseLead(out);
   }
   if (b == '\r' || b == '\n' || (b == '\b' && echoing_)) {
     control(static_cast<char>(b), out);
   } else if (isControlByte(b)) {
-    if (encoding_ == TerminalEncoding::shiftJis) {
-      glyph("?", 1, out);
-    } else {
-      std::string shown;
-      sjis::appendUtf8(shown, controlPicture(b));
-      glyph(shown, 1, out);
-    }
-  } else if (b < 0x80) {
+    glyph(sjisTerminal ? "?" : utf8Of(controlPicture(b)), 1, out);
+  } else if (b < 0x80 || (sjisTerminal && sjis::isSingleByteCharacter(b))) {
     const char c = static_cast<char>(b);
     glyph(std::string_view(&c, 1), 1, out);
   } else if (sjis::isLeadByte(b)) {
     lead_ = b;
   } else if (sjis::isSingleByteCharacter(b)) {
-    std::string shown;
-    if (encoding_ == TerminalEncoding::shiftJis) {
-      shown.push_back(static_cast<char>(b));
-    } else {
-      sjis::appendUtf8(shown, sjis::toUnicode(b));
-    }
-    glyph(shown, 1, out);
+    glyph(utf8Of(sjis::toUnicode(b)), 1, out);
   } else {
-    placeholder(out);
+    glyph("?", 1, out);
   }
 }
 

@@ -67,7 +67,6 @@ class Display {
   void directByte(uint8_t b, std::string& out);
   void releaseLead(std::string& out);
   void releaseSequence(std::string& out);
-  void placeholder(std::string& out);
   void glyph(std::string_view bytes, int cells, std::string& out);
   void control(char c, std::string& out);
 

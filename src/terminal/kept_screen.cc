@@ -26,7 +26,6 @@ void KeptScreen::put(std::string_view glyph, int cells) {
   Row& row = rowAt(row_);
   for (int c = column_; c < column_ + cells; ++c) blankUnder(c);
   Cell& cell = row[static_cast<size_t>(column_)];
-  cell = Cell{};
   cell.size = static_cast<uint8_t>(std::min(glyph.size(), Cell::kMost));
   std::copy_n(glyph.data(), cell.size, cell.bytes.data());
   if (cells == 2) row[static_cast<size_t>(column_ + 1)].tail = true;
@@ -47,8 +46,7 @@ void KeptScreen::blankUnder(int column) {
 }
 
 void KeptScreen::wrap() {
-  column_ = 0;
-  pendingWrap_ = false;
+  carriageReturn();
   lineFeed();
 }
 
@@ -87,12 +85,7 @@ void KeptScreen::moveTo(int row, int column) {
 
 void KeptScreen::paintCell(const Row& row, int column, std::string& out) const {
   const Cell& cell = row[static_cast<size_t>(column)];
-  if (cell.tail) return;
-  if (cell.size == 0) {
-    out.push_back(' ');
-  } else {
-    out += cell.glyph();
-  }
+  if (!cell.tail) out += cell.size == 0 ? std::string_view(" ") : cell.glyph();
 }
 
 void KeptScreen::paint(std::string& out) const {

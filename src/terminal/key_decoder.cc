@@ -29,24 +29,6 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
 };
 
-}  // namespace
-
-std::string directBytesOf(Key key) {
-  switch (key) {
-    case Key::backspace: return "\x08";
-    case Key::escape: return "\x1b";
-    case Key::up: return "\x0b";
-    case Key::down: return "\x0a";
-    case Key::right: return "\x0c";
-    case Key::left: return "\x08";
-    default: return std::string(1, '\0');
-  }
-}
-
-namespace {
-
-bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-
 // The number of bytes of the UTF-8 character that `lead` begins; 0 for a
 // byte that cannot begin one.
 size_t utf8LengthOf(uint8_t lead) {
@@ -75,6 +57,18 @@ bool continuesUtf8(std::string_view pending, uint8_t b) {
 
 }  // namespace
 
+std::string directBytesOf(Key key) {
+  switch (key) {
+    case Key::backspace: return "\x08";
+    case Key::escape: return "\x1b";
+    case Key::up: return "\x0b";
+    case Key::down: return "\x0a";
+    case Key::right: return "\x0c";
+    case Key::left: return "\x08";
+    default: return std::string(1, '\0');
+  }
+}
+
 void KeyDecoder::add(uint8_t byte) {
   heldFor_ = std::chrono::milliseconds(0);
   if (held_.empty()) {
@@ -100,64 +94,37 @@ std::chrono::milliseconds KeyDecoder::timeLeft() const {
   return std::max(std::chrono::milliseconds(0), kEscapeTimeout - heldFor_);
 }
 
-std::optional<KeyEvent> KeyDecoder::take() {
-  if (ready_.empty()) return std::nullopt;
-  KeyEvent event = std::move(ready_.front());
-  ready_.pop_front();
-  return event;
-}
-
 void KeyDecoder::start(uint8_t byte) {
-  if (byte == 0x1B) {
-    held_.assign(1, kEsc);
-    return;
+  std::string alone(1, static_cast<char>(byte));
+  bool utf8 = encoding_ == TerminalEncoding::utf8;
+  if (utf8) utf8Length_ = utf8LengthOf(byte);
+  if (byte == 0x1B || (utf8 ? utf8Length_ != 0 : sjis::isLeadByte(byte))) {
+    held_ = alone;
+  } else if (byte == 0x7F || byte == 0x08) {
+    // Terminals send 0x7F for Backspace, some 0x08 (Ctrl+H).
+    emit(Key::backspace);
+  } else if (byte < 0x20) {
+    emit(Key::control, alone);
+  } else if (byte < 0x80 || (!utf8 && sjis::isSingleByteCharacter(byte))) {
+    emit(Key::character, alone);
+  } else {
+    emit(Key::unrepresentable);
   }
-  // Terminals send 0x7F for Backspace, some 0x08 (Ctrl+H).
-  if (byte == 0x7F || byte == 0x08) return emit(Key::backspace, directBytesOf(Key::backspace));
-  if (byte < 0x20) return emit(Key::control, std::string(1, static_cast<char>(byte)));
-  if (byte < 0x80) return emit(Key::character, std::string(1, static_cast<char>(byte)));
-  if (encoding_ == TerminalEncoding::utf8) {
-    utf8Length_ = utf8LengthOf(byte);
-    if (utf8Length_ == 0) return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
-    held_.assign(1, static_cast<char>(byte));
-    return;
-  }
-  if (sjis::isLeadByte(byte)) {
-    held_.assign(1, static_cast<char>(byte));
-    return;
-  }
-  if (sjis::isSingleByteCharacter(byte)) {
-    return emit(Key::character, std::string(1, static_cast<char>(byte)));
-  }
-  emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
 }
 
 void KeyDecoder::continueEscape(uint8_t byte) {
-  if (held_.size() == 1) {
-    if (byte == '[' || byte == 'O') {
-      held_.push_back(static_cast<char>(byte));
-      return;
-    }
-    // Not a sequence: the Esc key, then whatever the byte is by itself.
-    held_.clear();
-    emit(Key::escape, directBytesOf(Key::escape));
-    return start(byte);
-  }
-  if (held_ == "\x1b[" && byte == '[') {
-    held_.push_back('[');
+  // Not a sequence: the Esc key, then whatever the byte is by itself.
+  if (held_.size() == 1 && byte != '[' && byte != 'O') return giveUp(byte);
+  if (held_.size() == 1 || (held_ == "\x1b[" && byte == '[')) {
+    held_.push_back(static_cast<char>(byte));
     return;
   }
   // The Linux console's "ESC [ [" takes exactly one more byte.
   bool linuxForm = held_.size() >= 3 && held_[1] == '[' && held_[2] == '[';
-  if (isFinalByte(byte)) {
-    if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
-    return finishSequence();
-  }
-  if (!linuxForm && byte >= 0x20 && byte <= 0x3F) {
-    if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
-    return;
-  }
-  giveUp(byte);
+  bool finalByte = byte >= 0x40 && byte <= 0x7E;
+  if (!finalByte && (linuxForm || byte < 0x20 || byte > 0x3F)) return giveUp(byte);
+  if (held_.size() < kLongestSequence) held_.push_back(static_cast<char>(byte));
+  if (finalByte) finishSequence();
 }
 
 void KeyDecoder::continueCharacter(uint8_t byte) {
@@ -171,9 +138,7 @@ void KeyDecoder::continueCharacter(uint8_t byte) {
   std::string bytes = held_ + static_cast<char>(byte);
   held_.clear();
   auto code = static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | byte);
-  if (sjis::toUnicode(code) == 0) {
-    return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
-  }
+  if (sjis::toUnicode(code) == 0) return emit(Key::unrepresentable);
   emit(Key::character, std::move(bytes));
 }
 
@@ -183,7 +148,7 @@ void KeyDecoder::finishSequence() {
     if (known.bytes == held_) key = known.key;
   }
   held_.clear();
-  emit(key, directBytesOf(key));
+  emit(key);
 }
 
 void KeyDecoder::finishUtf8() {
@@ -195,7 +160,7 @@ void KeyDecoder::finishUtf8() {
   std::string bytes = sjis::fromUnicode(cp);
   bool fits = bytes.size() == 2 ||
               (bytes.size() == 1 && sjis::isSingleByteCharacter(static_cast<uint8_t>(bytes[0])));
-  if (!fits) return emit(Key::unrepresentable, directBytesOf(Key::unrepresentable));
+  if (!fits) return emit(Key::unrepresentable);
   emit(Key::character, std::move(bytes));
 }
 
@@ -205,17 +170,17 @@ void KeyDecoder::settle() {
                                : Key::unrepresentable;
   held_.clear();
   heldFor_ = std::chrono::milliseconds(0);
-  emit(key, directBytesOf(key));
+  emit(key);
 }
 
 void KeyDecoder::giveUp(uint8_t byte) {
-  // `byte` cannot continue the pending key, which is abandoned; `byte`
-  // starts a new one.
-  Key key = held_[0] == kEsc ? Key::otherSequence : Key::unrepresentable;
-  held_.clear();
-  emit(key, directBytesOf(key));
+  // `byte` cannot continue the pending key, which is finished as by a
+  // timeout; `byte` starts a new one.
+  settle();
   start(byte);
 }
+
+void KeyDecoder::emit(Key key) { emit(key, directBytesOf(key)); }
 
 void KeyDecoder::emit(Key key, std::string bytes) {
   ready_.push_back(KeyEvent{key, std::move(bytes)});

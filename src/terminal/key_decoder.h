@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "terminal/terminal_encoding.h"
 
@@ -43,6 +44,14 @@ struct KeyEvent {
 /// (every key but a character and a control).
 std::string directBytesOf(Key key);
 
+/// Takes the oldest of `keys`; nothing when there is none.
+inline std::optional<KeyEvent> takeOldest(std::deque<KeyEvent>& keys) {
+  if (keys.empty()) return std::nullopt;
+  KeyEvent key = std::move(keys.front());
+  keys.pop_front();
+  return key;
+}
+
 class KeyDecoder {
  public:
   /// How long a lone ESC waits for the rest of a sequence.
@@ -70,7 +79,7 @@ class KeyDecoder {
   std::chrono::milliseconds timeLeft() const;
 
   /// The next finished key, oldest first, or nothing.
-  std::optional<KeyEvent> take();
+  std::optional<KeyEvent> take() { return takeOldest(ready_); }
 
  private:
   void start(uint8_t byte);
@@ -79,6 +88,7 @@ class KeyDecoder {
   void finishSequence();
   void finishUtf8();
   void settle();
+  void emit(Key key);  // with directBytesOf(key)
   void emit(Key key, std::string bytes);
   void giveUp(uint8_t byte);
 

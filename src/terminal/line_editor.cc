@@ -1,5 +1,7 @@
 #include "terminal/line_editor.h"
 
+#include <utility>
+
 #include "text/sjis_codec.h"
 
 namespace mondlst {
@@ -56,11 +58,7 @@ bool LineEditor::feed(const KeyEvent& key) {
   return finished_;
 }
 
-std::string LineEditor::takeEcho() {
-  std::string echo;
-  echo.swap(echo_);
-  return echo;
-}
+std::string LineEditor::takeEcho() { return std::exchange(echo_, {}); }
 
 void LineEditor::append(std::string_view character) {
   // A double-byte character that does not fit whole is refused, not split.

@@ -1,5 +1,7 @@
 #include "terminal/path_names.h"
 
+#include <algorithm>
+
 #include "text/sjis_codec.h"
 
 namespace mondlst::paths {
@@ -48,12 +50,10 @@ std::optional<PathName> splitName(std::string_view name) {
   if (size_t drive = drivePrefix(name)) {
     path.drive = name[0];
     name.remove_prefix(drive);
-    // "X:NAME" is relative to the current directory of drive X, which is
-    // the process's current directory where the file tree has no drives.
-    path.fromRoot = !name.empty() && isSeparator(name[0]);
-  } else {
-    path.fromRoot = !name.empty() && isSeparator(name[0]);
   }
+  // "X:NAME" is relative to the current directory of drive X, which is the
+  // process's current directory where the file tree has no drives.
+  path.fromRoot = !name.empty() && isSeparator(name[0]);
   std::string component;
   auto endComponent = [&] {
     if (!component.empty()) path.components.push_back(std::move(component));
@@ -93,11 +93,8 @@ std::optional<PathName> splitName(std::string_view name) {
 }
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-  }
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return foldAscii(x) == foldAscii(y); });
 }
 
 std::optional<std::string> pickEntry(std::string_view name,

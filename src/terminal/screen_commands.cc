@@ -1,5 +1,6 @@
 #include "terminal/screen_commands.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace mondlst {
@@ -9,14 +10,11 @@ namespace {
 // Reads the digits at `s[*at]` as a number of at most four digits; false
 // when there are none or too many.
 bool readNumber(std::string_view s, size_t* at, int* number) {
-  size_t start = *at;
-  int value = 0;
-  while (*at < s.size() && s[*at] >= '0' && s[*at] <= '9' && *at - start < 4) {
-    value = value * 10 + (s[*at] - '0');
-    ++*at;
-  }
-  if (*at == start || (*at < s.size() && s[*at] >= '0' && s[*at] <= '9')) return false;
-  *number = value;
+  unsigned value = 0;  // unsigned: no sign is taken
+  auto [end, error] = std::from_chars(s.data() + *at, s.data() + s.size(), value);
+  if (error != std::errc() || end - (s.data() + *at) > 4) return false;
+  *at = static_cast<size_t>(end - s.data());
+  *number = static_cast<int>(value);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace mondlst::wildcards {
 
@@ -112,23 +113,20 @@ void expandInto(const Argument& argument, const FolderLister& list, std::vector<
     out.push_back(argument.text);
     return;
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return comesBefore(a, b); });
+  std::sort(names.begin(), names.end(), comesBefore);
   for (const std::string& name : names) out.push_back(std::string(text.substr(0, folder)) + name);
 }
 
 // The program's name: up to a blank, or a quoted part that may hold them,
 // taken without escapes.
 size_t splitProgramName(std::string_view line, std::string& name) {
-  size_t at = 0;
   if (!line.empty() && line[0] == '"') {
-    size_t close = line.find('"', 1);
-    name = line.substr(1, close == std::string_view::npos ? close : close - 1);
-    at = close == std::string_view::npos ? line.size() : close + 1;
-  } else {
-    while (at < line.size() && !isBlank(line[at])) ++at;
-    name = line.substr(0, at);
+    size_t close = std::min(line.find('"', 1), line.size());
+    name = line.substr(1, close - 1);
+    return std::min(close + 1, line.size());
   }
+  size_t at = std::min(line.find_first_of(" \t"), line.size());
+  name = line.substr(0, at);
   return at;
 }
 
@@ -182,27 +180,20 @@ std::vector<Argument> splitCommandLine(std::string_view line) {
 bool matches(std::string_view pattern, std::string_view name) {
   std::u32string p = foldedCodePoints(pattern);
   std::u32string n = foldedCodePoints(name);
-  if (matchFolded(p, n)) return true;
-  return p.size() >= 2 && p.ends_with(U".*") &&
-         matchFolded(std::u32string_view(p).substr(0, p.size() - 2), n);
+  return matchFolded(p, n) ||
+         (p.ends_with(U".*") && matchFolded(std::u32string_view(p).substr(0, p.size() - 2), n));
 }
 
 bool comesBefore(std::string_view a, std::string_view b) {
-  std::u16string foldedA = foldedUnits(a), foldedB = foldedUnits(b);
-  if (foldedA != foldedB) return foldedA < foldedB;
-  return a < b;
+  return std::pair(foldedUnits(a), a) < std::pair(foldedUnits(b), b);
 }
 
 std::vector<std::string> expandArguments(const std::vector<Argument>& arguments,
                                          const FolderLister& list) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i == 0) {
-      out.push_back(arguments[i].text);
-    } else {
-      expandInto(arguments[i], list, out);
-    }
-  }
+  if (arguments.empty()) return out;
+  out.push_back(arguments[0].text);
+  for (size_t i = 1; i < arguments.size(); ++i) expandInto(arguments[i], list, out);
   return out;
 }
 

@@ -1,14 +1,10 @@
 // The arguments of a Windows program: its command line split, and the
 // wildcards in it expanded, as the C runtime of that system does for a
-// program that asks for it.
-//
-// Windows hands a program its command line as one string, and its shells
-// (cmd, PowerShell) leave "*" and "?" in it for the program, so that
-// `mondlst-batch --check *.DAT` gets "*.DAT" itself. Here the line is
-// split by the rules of CommandLineToArgvW, and an argument whose "*" or
-// "?" was not inside double quotes becomes the names of the files that it
-// matches in its folder. Pure: the names of a folder come from the caller
-// (the platform lists them). Every text is UTF-8.
+// program that asks for it. Windows hands a program its command line as
+// one string, and its shells (cmd, PowerShell) leave "*" and "?" in it for
+// the program, so that `mondlst-batch --check *.DAT` gets "*.DAT" itself.
+// Pure: the names of a folder come from the caller (the platform lists
+// them). Every text is UTF-8.
 #pragma once
 
 #include <functional>

@@ -7,10 +7,8 @@
 // than what shows; what counts is the visible window (the srWindow of the
 // buffer's information), read when such a record has come and whenever
 // the output is written, since a console may change its window without
-// changing its buffer. As on POSIX after SIGWINCH, a window that changed
-// its size gets the screen painted again, or the notice while it is
-// smaller than 80x25 (Display::show does either). Pure: the records and
-// the window come as the values of their fields.
+// changing its buffer. Pure: the records and the window come as the
+// values of their fields.
 #pragma once
 
 #include <optional>

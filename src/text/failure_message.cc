@@ -7,12 +7,8 @@ Text failureMessage(FailureCode code) {
       Text::constant("F error "), Text::constant("E error "), Text::constant("D error "),
       Text::constant("$ error "), Text::constant("M error "),
   };
-  switch (code) {
-    case FailureCode::F: return kMessages[0];
-    case FailureCode::E: return kMessages[1];
-    case FailureCode::D: return kMessages[2];
-    case FailureCode::Dollar: return kMessages[3];
-    case FailureCode::M: return kMessages[4];
+  for (const Text& message : kMessages) {
+    if (message.at(0) == static_cast<uint8_t>(code)) return message;
   }
   return kMessages[0];
 }

@@ -1,5 +1,6 @@
 #include "text/kernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -21,12 +22,15 @@ namespace mondlst::kernels {
 
 namespace {
 
-// The lines that end before each word, and in all but the last.
-void countLines(const uint64_t* ends, size_t words, int32_t* before) {
+// The lines that end before each word, and in all but the last, counted
+// by `count`: a set that has a popcount instruction passes one that uses it.
+template <typename Count>
+[[gnu::always_inline]] inline void countLines(const uint64_t* ends, size_t words, int32_t* before,
+                                              Count count) {
   int32_t lines = 0;
   for (size_t w = 0; w < words; ++w) {
     before[w] = lines;
-    lines += bitCount(ends[w]);
+    lines += count(ends[w]);
   }
 }
 
@@ -45,7 +49,7 @@ void markWordsPortable(const char* bytes, size_t words, uint64_t* ends, uint64_t
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
-  countLines(ends, words, before);
+  countLines(ends, words, before, bitCount);
 }
 
 #if defined(MONDLST_X86_KERNELS)
@@ -73,7 +77,7 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
     ends[w] = wordEnds;
     stops[w] = wordStops;
   }
-  countLines(ends, words, before);
+  countLines(ends, words, before, bitCount);
 }
 
 // What every AVX2 kernel is built of.
@@ -109,41 +113,24 @@ void markWordsSse2(const char* bytes, size_t words, uint64_t* ends, uint64_t* st
     ends[w] = halves[0][0] | halves[1][0] << 32;
     stops[w] = halves[0][1] | halves[1][1] << 32;
   }
-  int32_t lines = 0;
-  for (size_t w = 0; w < words; ++w) {
-    before[w] = lines;
-    lines += __builtin_popcountll(ends[w]);
-  }
+  countLines(ends, words, before, [](uint64_t x) { return __builtin_popcountll(x); });
 }
 #endif
 
 // --- The first byte that is not Shift-JIS ------------------------------------
 
 // Code page 932 as the scans ask it, from the conversion's own table: a byte
-// alone, a lead byte with the byte after it, and for each lead byte the
-// longest run of second bytes that all make characters (but 0x7F, which
-// makes none and is tested apart), so that most characters of a text are
-// known good without a lookup.
+// alone, and a lead byte with the byte after it.
 class Characters {
  public:
   Characters() {
     for (unsigned b = 0; b < 256; ++b) {
       single_[b] = sjis::toUnicode(static_cast<uint16_t>(b)) != 0;
-      if (sjis::isLeadByte(static_cast<uint8_t>(b))) takeLead(b);
-    }
-    // The same for a byte alone from 0x80 on that begins no double-byte
-    // character: the half-width katakana.
-    unsigned best = 0, from = 0x80;
-    for (unsigned b = 0x80; b <= 0x100; ++b) {
-      if (b < 0x100 && single_[b] && !sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
-      if (b - from > best) {
-        best = b - from;
-        singleFrom_ = static_cast<uint8_t>(from);
+      if (!sjis::isLeadByte(static_cast<uint8_t>(b))) continue;
+      for (unsigned code = b << 8; code < (b + 1) << 8; ++code) {
+        codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
       }
-      from = b + 1;
     }
-    singleTo_ = static_cast<uint8_t>(best == 0 ? 0 : singleFrom_ + best - 1);
-    if (best == 0) singleFrom_ = 1;
   }
   // The character that starts at `p`: true if it is one.
   bool startsOne(const char* p) const {
@@ -151,36 +138,11 @@ class Characters {
     if (!sjis::isLeadByte(b)) return single_[b];
     return codes_[unsigned{b} << 8 | static_cast<uint8_t>(p[1])] != 0;
   }
-  uint8_t sureFrom(uint8_t lead) const { return sureFrom_[lead]; }
-  uint8_t sureTo(uint8_t lead) const { return sureTo_[lead]; }
-  uint8_t singleFrom() const { return singleFrom_; }
-  uint8_t singleTo() const { return singleTo_; }
 
  private:
-  void takeLead(unsigned b) {
-    for (unsigned t = 0; t < 256; ++t) {
-      unsigned code = b << 8 | t;
-      codes_[code] = sjis::toUnicode(static_cast<uint16_t>(code)) != 0;
-    }
-    // Past the lead bytes' rows nothing is sure: lowest 1, highest 0.
-    unsigned best = 0, bestFrom = 1, from = 0x40;
-    for (unsigned t = 0x40; t <= 0xFD; ++t) {
-      if (t <= 0xFC && (t == 0x7F || codes_[b << 8 | t] != 0)) continue;
-      if (t - from > best) {
-        best = t - from;
-        bestFrom = from;
-      }
-      from = t + 1;
-    }
-    sureFrom_[b] = static_cast<uint8_t>(bestFrom);
-    sureTo_[b] = static_cast<uint8_t>(best == 0 ? 0 : bestFrom + best - 1);
-  }
-
   bool single_[256] = {};
   // A byte for each code, not a bit: a load and no shift.
   uint8_t codes_[65536] = {};
-  uint8_t sureFrom_[256] = {}, sureTo_[256] = {};
-  uint8_t singleFrom_ = 1, singleTo_ = 0;
 };
 
 const Characters& characters() {
@@ -209,14 +171,35 @@ size_t firstInvalidPortable(const char* bytes, size_t from, size_t to) {
 // found for all 64 at once with one add; and only the characters outside
 // the sure runs are looked up.
 
-// The sure runs of the lead bytes (their first byte, and how many follow
-// it), by the lead's low four bits, in one table for each of its high four
-// bits (8, 9, E and F); and the sure run of the bytes alone.
+// The sure runs of the lead bytes: for each, the longest run of second
+// bytes that all make characters (but 0x7F, which makes none and is tested
+// apart), so that most characters of a text are known good without a
+// lookup. As their first byte and how many follow it, by the lead's low
+// four bits, in one table for each of its high four bits (8, 9, E and F);
+// and the sure run of the bytes alone from 0x80 on that begin no
+// double-byte character, the half-width katakana.
 struct SureRuns {
   alignas(32) uint8_t from[4][32];
   alignas(32) uint8_t more[4][32];
   uint8_t singleFrom, singleMore;
 };
+
+// The first of the longest runs from `first` to `last` of values that are
+// `good` (every use has one), as its lowest value and how many follow it.
+template <typename Good>
+void longestRun(unsigned first, unsigned last, uint8_t& from, uint8_t& more, Good good) {
+  unsigned best = 0, bestFrom = 1, runFrom = first;
+  for (unsigned v = first; v <= last + 1; ++v) {
+    if (v <= last && good(v)) continue;
+    if (v - runFrom > best) {
+      best = v - runFrom;
+      bestFrom = runFrom;
+    }
+    runFrom = v + 1;
+  }
+  from = static_cast<uint8_t>(bestFrom);
+  more = static_cast<uint8_t>(best - 1);
+}
 
 SureRuns sureRunsOf(const Characters& c) {
   SureRuns runs = {};
@@ -224,12 +207,17 @@ SureRuns sureRunsOf(const Characters& c) {
   for (int k = 0; k < 4; ++k) {
     for (unsigned i = 0; i < 32; ++i) {
       auto lead = static_cast<uint8_t>(highs[k] << 4 | (i % 16));
-      runs.from[k][i] = c.sureFrom(lead);
-      runs.more[k][i] = static_cast<uint8_t>(c.sureTo(lead) - c.sureFrom(lead));
+      if (!sjis::isLeadByte(lead)) continue;
+      longestRun(0x40, 0xFC, runs.from[k][i], runs.more[k][i], [&](unsigned t) {
+        const char pair[] = {static_cast<char>(lead), static_cast<char>(t)};
+        return t == 0x7F || c.startsOne(pair);
+      });
     }
   }
-  runs.singleFrom = c.singleFrom();
-  runs.singleMore = static_cast<uint8_t>(c.singleTo() - c.singleFrom());
+  longestRun(0x80, 0xFF, runs.singleFrom, runs.singleMore, [&](unsigned b) {
+    const char alone = static_cast<char>(b);
+    return !sjis::isLeadByte(static_cast<uint8_t>(b)) && c.startsOne(&alone);
+  });
   return runs;
 }
 
@@ -351,28 +339,17 @@ std::vector<const KernelSet*> supported() {
 
 bool select(const char* forced, std::string* error) {
   std::vector<const KernelSet*> sets = supported();
-  if (forced == nullptr || *forced == '\0') {
-    current() = sets.back();
+  std::string_view name = forced == nullptr ? "" : forced;
+  auto named = [&](const KernelSet* set) { return name.empty() || set->name == name; };
+  if (auto found = std::find_if(sets.rbegin(), sets.rend(), named); found != sets.rend()) {
+    current() = *found;
     return true;
   }
-  std::string_view name = forced;
-  std::string had;
-  for (const KernelSet* set : sets) {
-    if (set->name == name) {
-      current() = set;
-      return true;
-    }
-    had += had.empty() ? "" : " ";
-    had += set->name;
-  }
-  bool known = false;
-  std::string all;
-  for (std::string_view each : kNames) {
-    known = known || each == name;
-    all += all.empty() ? "" : " ";
-    all += each;
-  }
   if (error == nullptr) return false;
+  std::string had, all;
+  for (const KernelSet* set : sets) had.append(had.empty() ? "" : " ").append(set->name);
+  for (std::string_view each : kNames) all.append(all.empty() ? "" : " ").append(each);
+  bool known = std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
   *error = known ? "this processor has no " + std::string(name) + " (it has: " + had + ")"
                  : "no kernel set is named " + std::string(name) + " (there are: " + all + ")";
   return false;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "text/kernels.h"
-
 namespace mondlst {
 
 void PieceMarks::reserve(size_t size) {

@@ -23,38 +23,17 @@ int trailIndex(uint8_t b) {
 // Decodes one UTF-8 sequence at `s[i]`; advances `i`. Returns 0xFFFD for a
 // malformed sequence (one byte consumed).
 char32_t decodeUtf8(std::string_view s, size_t& i) {
-  auto b0 = static_cast<uint8_t>(s[i]);
-  int extra;
-  char32_t cp;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    extra = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    extra = 2;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    extra = 3;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
+  auto lead = static_cast<uint8_t>(s[i++]);
+  if (lead < 0x80) return lead;
+  int more = lead < 0xC2 ? 0 : lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : lead <= 0xF4 ? 3 : 0;
+  if (more == 0 || i + static_cast<size_t>(more) > s.size()) return 0xFFFD;
+  char32_t cp = lead & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    auto b = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    cp = cp << 6 | (b & 0x3F);
   }
-  if (i + extra >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    auto b = static_cast<uint8_t>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += extra + 1;
+  i += static_cast<size_t>(more);
   return cp;
 }
 
@@ -105,17 +84,14 @@ std::string toUtf8(std::string_view bytes) {
       out.push_back(static_cast<char>(b));
       continue;
     }
-    char32_t cp = 0;
-    if (isLeadByte(b) && i + 1 < bytes.size()) {
-      cp = toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(bytes[i + 1])));
-      if (cp != 0) ++i;
-    } else {
-      cp = toUnicode(b);
-    }
+    bool pair = isLeadByte(b) && i + 1 < bytes.size();
+    char32_t cp =
+        toUnicode(static_cast<uint16_t>(pair ? b << 8 | static_cast<uint8_t>(bytes[i + 1]) : b));
     if (cp == 0) {
       out.push_back('?');
     } else {
       appendUtf8(out, cp);
+      i += pair;
     }
   }
   return out;
@@ -124,18 +100,14 @@ std::string toUtf8(std::string_view bytes) {
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    return;
+  }
+  // The lead byte's top bits count the bytes; each byte after it holds six
+  // bits of the code point.
+  int more = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+  out.push_back(static_cast<char>((0xFF << (7 - more) & 0xFF) | cp >> (6 * more)));
+  for (int k = more - 1; k >= 0; --k) {
+    out.push_back(static_cast<char>(0x80 | (cp >> (6 * k) & 0x3F)));
   }
 }
 
@@ -150,10 +122,8 @@ int cellWidth(char32_t cp) {
       {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
       {0xFE30, 0xFE6F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
   };
-  for (const Range& r : kWide) {
-    if (cp >= r.first && cp <= r.last) return 2;
-  }
-  return 1;
+  auto holds = [cp](const Range& r) { return cp >= r.first && cp <= r.last; };
+  return std::any_of(std::begin(kWide), std::end(kWide), holds) ? 2 : 1;
 }
 
 }  // namespace mondlst::sjis

@@ -43,8 +43,7 @@ size_t classFor(size_t length) {
 }
 
 Text::Block* newBlock(size_t capacity) {
-  void* raw = ::operator new(sizeof(Text::Block) + capacity);
-  return static_cast<Text::Block*>(raw);
+  return static_cast<Text::Block*>(::operator new(sizeof(Text::Block) + capacity));
 }
 
 }  // namespace
@@ -62,10 +61,7 @@ void TextSpace::releaseAll() noexcept {
 Text Text::constant(std::string_view bytes) {
   assert(bytes.find('\0') == std::string_view::npos);
   Block* b = newBlock(bytes.size());
-  b->refs = 1;
-  b->generation = 0;
-  b->length = static_cast<uint16_t>(bytes.size());
-  b->sizeClass = kConstant;
+  *b = Block{1, 0, static_cast<uint16_t>(bytes.size()), kConstant};
   std::memcpy(b->bytes(), bytes.data(), bytes.size());
   return Text(b);
 }
@@ -88,10 +84,7 @@ Text Text::make(std::string_view bytes) {
     b = list.back();
     list.pop_back();
   }
-  b->refs = 1;
-  b->generation = space.generation_;
-  b->length = static_cast<uint16_t>(bytes.size());
-  b->sizeClass = static_cast<uint8_t>(c);
+  *b = Block{1, space.generation_, static_cast<uint16_t>(bytes.size()), static_cast<uint8_t>(c)};
   std::memcpy(b->bytes(), bytes.data(), bytes.size());
   space.used_ += needed;
   return Text(b);
@@ -122,8 +115,7 @@ Text& Text::operator=(Text&& other) noexcept {
 Text::~Text() { release(); }
 
 void Text::release() noexcept {
-  if (block_ == nullptr) return;
-  if (--block_->refs == 0) {
+  if (block_ != nullptr && --block_->refs == 0) {
     if (block_->sizeClass == kConstant) {
       ::operator delete(block_);
     } else {
@@ -140,8 +132,7 @@ void Text::release() noexcept {
 }
 
 std::string_view Text::view() const noexcept {
-  if (block_ == nullptr) return {};
-  return std::string_view(block_->bytes(), block_->length);
+  return block_ == nullptr ? std::string_view() : std::string_view(block_->bytes(), block_->length);
 }
 
 size_t Text::size() const noexcept { return block_ == nullptr ? 0 : block_->length; }

@@ -1,5 +1,6 @@
 #include "text/text_ops.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -12,13 +13,7 @@ size_t countOf(int n) { return static_cast<uint16_t>(n); }
 
 }  // namespace
 
-int textLength(const Text& t) { return static_cast<int>(t.size()); }
-
-Text textLeft(const Text& t, int n) {
-  size_t count = countOf(n);
-  if (count >= t.size()) return t;
-  return Text::make(t.view().substr(0, count));
-}
+Text textLeft(const Text& t, int n) { return textMid(t, 1, n); }
 
 Text textMid(const Text& t, int p, int n) {
   if (p < 1 || static_cast<size_t>(p) > t.size()) return Text();
@@ -67,18 +62,8 @@ int16_t parseInteger(const Text& t) {
   while (i < s.size() && s[i] == ' ') ++i;
   uint16_t value = 0;
   if (i < s.size() && s[i] == '&') {
-    for (++i; i < s.size(); ++i) {
-      char c = s[i];
-      int digit;
-      if (c >= '0' && c <= '9') {
-        digit = c - '0';
-      } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-      } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-      } else {
-        break;
-      }
+    for (++i; i < s.size() && std::isxdigit(static_cast<uint8_t>(s[i])) != 0; ++i) {
+      int digit = s[i] <= '9' ? s[i] - '0' : (s[i] | 0x20) - 'a' + 10;
       value = static_cast<uint16_t>(value * 16 + digit);
     }
     return static_cast<int16_t>(value);

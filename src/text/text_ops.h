@@ -13,9 +13,6 @@
 
 namespace mondlst {
 
-/// The number of bytes of `t`.
-int textLength(const Text& t);
-
 /// The first `n` bytes of `t`; `n` is taken as unsigned 16-bit, so -1 takes
 /// everything. Raises "M".
 Text textLeft(const Text& t, int n);
