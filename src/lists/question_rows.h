@@ -58,10 +58,10 @@ class QuestionText {
     size_t n = length_;
     if (n >= kLongestMadeText) return;
     bytes_[n++] = ' ';
-    if (n < kLongestMadeText) {
-      std::memcpy(bytes_ + n, line, kPieceStep);
-      n += std::min({count, kPieceStep, kLongestMadeText - n});
-    }
+    // Only the first kTextCopy bytes ever reach a row: the bytes past them
+    // are counted, not copied.
+    if (n < kTextCopy) std::memcpy(bytes_ + n, line, kTextCopy);
+    if (n < kLongestMadeText) n += std::min({count, kPieceStep, kLongestMadeText - n});
     length_ = n;
   }
   const char* data() const { return bytes_; }
