@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,6 @@ class PosixPlatform : public Platform {
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
   bool failWrite(OpenFile& file, int error, FileError* err);
-  std::string tempNameBeside(const std::string& target);
   int giveName(FileHandle handle, OpenFile& file);
 
   TerminalEncoding encoding_;
@@ -97,6 +97,7 @@ class PosixPlatform : public Platform {
     return it == files_.end() ? nullptr : &it->second;
   }
   std::minstd_rand random_;
+  std::set<std::string> tidied_;  // the directories whose leftovers are removed
 };
 
 }  // namespace mondlst::posix
