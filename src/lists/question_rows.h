@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text/byte_order.h"
 #include "text/limits.h"
 #include "text/line_marks.h"
 #include "text/text.h"
@@ -108,9 +109,8 @@ class Rows {
 /// Whether a line starts as a marker does, with "Q#" or "A#", for a line
 /// readable for kMarkerHead bytes from its start.
 inline bool startsLikeMarker(std::string_view line) {
-  uint16_t head;  // the first two bytes, the first in the low byte
+  auto head = loadLittle<uint16_t>(line.data());  // the first byte in the low byte
   static_assert(sizeof head == kMarkerHead);
-  std::memcpy(&head, line.data(), kMarkerHead);
   // "A" and "Q" differ in one bit only; both are followed by "#".
   return ((head | 0x10) == ('#' << 8 | 'Q')) & (line.size() >= kMarkerHead);
 }

@@ -12,6 +12,7 @@
 #include "platform/posix_paths.h"
 #include "platform/posix_platform.h"
 #include "platform/posix_restore.h"
+#include "platform/posix_temp_names.h"
 #include "terminal/path_names.h"
 
 namespace mondlst::posix {
@@ -79,17 +80,6 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileErro
   return true;
 }
 
-std::string PosixPlatform::tempNameBeside(const std::string& target) {
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = dir + "." + base + ".";
-  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random_() % (sizeof kLetters - 1)]);
-  return name;
-}
-
 bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileError* err) {
   flushOutput();
   std::optional<paths::PathName> path = paths::splitName(name);
@@ -130,7 +120,7 @@ int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct s
                             OpenFile& file, int* fd) {
   *fd = -1;
   SignalsBlocked blocked;
-#if defined(O_TMPFILE)
+#if defined(MONDLST_HAVE_O_TMPFILE)
   // Where the file system allows it, the file has no name until it is
   // complete, so that even a SIGKILL, which no handler sees, leaves nothing
   // behind; closeFile names it through /proc.
@@ -140,8 +130,11 @@ int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct s
     file.unnamed = *fd >= 0;
   }
 #endif
+  // A SIGKILL leaves a named file behind; the first run after it that
+  // writes a list in the same directory removes it.
+  if (*fd < 0 && tidied_.insert(dir).second) removeLeftovers(dir);
   for (int attempt = 0; attempt < 100 && *fd < 0; ++attempt) {
-    file.tempName = tempNameBeside(file.target);
+    file.tempName = tempNameBeside(file.target, random_);
     // 0644 as for any new file, minus the umask.
     *fd = open(file.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
     if (*fd < 0 && errno != EEXIST) break;
@@ -171,7 +164,7 @@ int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
   // handlers remove it.
   std::string self = "/proc/self/fd/" + std::to_string(handle);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    file.tempName = tempNameBeside(file.target);
+    file.tempName = tempNameBeside(file.target, random_);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       file.slot = claimTempSlot(file.tempName);
       if (file.slot >= 0) return 0;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,6 @@ class PosixPlatform final : public ConsolePlatform {
   long readWhole(FileHandle handle, char* into, size_t count, FileError* err);
   OpenFile* openForReading(FileHandle handle, FileError* err);  // or null, with *err set
   bool writeOut(FileHandle handle, OpenFile& file, const char* data, size_t size, FileError* err);
-  std::string tempNameBeside(const std::string& target);
   void discardCreations(const std::string& target);
   // Opens the temporary file of `file` in `dir` as `*fd`, with the mode and
   // group of `earlier`, the file it replaces. Returns 0 or an errno.
@@ -86,6 +86,7 @@ class PosixPlatform final : public ConsolePlatform {
     return it == files_.end() ? nullptr : &it->second;
   }
   std::minstd_rand random_;
+  std::set<std::string> tidied_;  // the directories whose leftovers are removed
 };
 
 }  // namespace mondlst::posix

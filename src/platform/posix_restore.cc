@@ -189,7 +189,17 @@ void enterRawMode() {
 void openWakePipe() {
   if (g_wakeRead >= 0) return;
   int fds[2];
+#if defined(MONDLST_HAVE_PIPE2)
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+#else
+  // Where there is no pipe2 (macOS), the flags are set after: the program
+  // starts no other program that could inherit the pipe in between.
+  if (pipe(fds) != 0) return;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+#endif
   g_wakeRead = fds[0];
   g_wakeWrite = fds[1];
 }

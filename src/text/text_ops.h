@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
+#include "text/byte_order.h"
 #include "text/text.h"
 
 namespace mondlst {
@@ -62,7 +62,6 @@ inline uint64_t eightDigits(uint32_t v) {
 /// The bytes of formatInteger(v), written to `out` (room for 12); returns
 /// their count. Makes no text.
 inline size_t formatIntegerTo(char* out, int32_t v) {
-  static_assert(std::endian::native == std::endian::little, "words are stored lowest byte first");
   out[0] = v < 0 ? '-' : ' ';
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   if (magnitude >= 100000000) [[unlikely]] {
@@ -72,7 +71,7 @@ inline size_t formatIntegerTo(char* out, int32_t v) {
   // The digits before the first nonzero one are dropped; 0 keeps its last.
   int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
   word = (word >> (8 * dropped)) | 0x3030303030303030;
-  std::memcpy(out + 1, &word, 8);
+  storeLittle(out + 1, word);
   return static_cast<size_t>(9 - dropped);
 }
 

@@ -44,14 +44,14 @@ TEST(Batch, WritesTheListTheProgramWritesForTheSameName) {
     writeFile(dir.path() / "季節.dat", notebook(3).data);
 
     // The interactive road: the name typed, the list shown, no other, quit.
-    PipedRun interactive = runPiped({MONDLST_BINARY}, dir.path(), "n" + c.name + "\r" + "ny");
+    PipedRun interactive = runPiped({programPath()}, dir.path(), "n" + c.name + "\r" + "ny");
     ASSERT_TRUE(interactive.ended);
     ASSERT_EQ(interactive.status, 0) << interactive.errors;
     std::string expected = readFile(dir.path() / "temp" / c.list);
     ASSERT_FALSE(expected.empty());
     fs::remove(dir.path() / "temp" / c.list);
 
-    PipedRun batch = runPiped({MONDLST_BATCH_BINARY, c.name}, dir.path(), "");
+    PipedRun batch = runPiped({batchProgramPath(), c.name}, dir.path(), "");
     ASSERT_TRUE(batch.ended);
     EXPECT_EQ(batch.status, 0) << batch.errors;
     EXPECT_EQ(batch.output, "temp/" + c.list + "\n");
@@ -66,7 +66,7 @@ TEST(Batch, AFileOfManyPiecesGivesTheExactList) {
   fs::create_directory(dir.path() / "temp");
   Notebook big = notebook(20000, "a question of some length");
   writeFile(dir.path() / "BIG.DAT", big.data);
-  PipedRun batch = runPiped({MONDLST_BATCH_BINARY, "BIG.DAT"}, dir.path(), "");
+  PipedRun batch = runPiped({batchProgramPath(), "BIG.DAT"}, dir.path(), "");
   ASSERT_TRUE(batch.ended);
   EXPECT_EQ(batch.status, 0) << batch.errors;
   EXPECT_TRUE(readFile(dir.path() / "temp" / "BIG.csv") == listOf("BIG.DAT", big));
@@ -78,7 +78,7 @@ TEST(Batch, AFailedListGivesUpWhatItHeldForTheNext) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
   writeFile(dir.path() / "good.dat", notebook(2).data);
-  std::vector<std::string> argv = {MONDLST_BATCH_BINARY};
+  std::vector<std::string> argv = {batchProgramPath()};
   for (int i = 0; i < 70; ++i) {
     std::string name = "m" + std::to_string(i) + ".dat";
     fs::create_symlink("/proc/self/mem", dir.path() / name);
@@ -103,15 +103,15 @@ TEST(Batch, NamesCannotDriveATerminal) {
   writeFile(dir.path() / (hostile + ".dat"), notebook(1).data);
   // The name on the output stream (a file here) stays exact, for scripts;
   // with -0 it ends with a NUL byte instead of a newline.
-  PipedRun exact = runPiped({MONDLST_BATCH_BINARY, hostile + ".dat"}, dir.path(), "");
+  PipedRun exact = runPiped({batchProgramPath(), hostile + ".dat"}, dir.path(), "");
   EXPECT_EQ(exact.status, 0) << exact.errors;
   EXPECT_EQ(exact.output, "temp/" + hostile + ".csv\n");
   PipedRun nulls =
-      runPiped({MONDLST_BATCH_BINARY, "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
+      runPiped({batchProgramPath(), "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
   EXPECT_EQ(nulls.output, std::string("temp/") + hostile + ".csv" + '\0');
   // The error stream shows every control character as a symbol.
   PipedRun missing =
-      runPiped({MONDLST_BATCH_BINARY, "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
+      runPiped({batchProgramPath(), "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
   EXPECT_EQ(missing.status, 1);
   for (char c : missing.errors.substr(0, missing.errors.size() - 1)) {
     EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "a control byte reached the error stream";
@@ -128,7 +128,7 @@ TEST(Batch, ThePrintedNameIsTheListWritten) {
   fs::create_directory(dir.path() / "temp");
   writeFile(dir.path() / "FRUIT.DAT", notebook(1).data);
   writeFile(dir.path() / "temp" / "fruit.CSV", "earlier\r\n");
-  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "FRUIT.DAT"}, dir.path(), "");
+  PipedRun run = runPiped({batchProgramPath(), "FRUIT.DAT"}, dir.path(), "");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "temp/fruit.CSV\n");
   EXPECT_EQ(readFile(dir.path() / "temp" / "fruit.CSV"), listOf("FRUIT.DAT", notebook(1)));
@@ -144,7 +144,7 @@ TEST(Batch, AListMadeTwiceInOneRunIsAFailure) {
   fs::create_directory(dir.path() / "b");
   writeFile(dir.path() / "a" / "X.DAT", notebook(1).data);
   writeFile(dir.path() / "b" / "x.dat", notebook(2).data);
-  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a/X.DAT", "b/x.dat"}, dir.path(), "");
+  PipedRun run = runPiped({batchProgramPath(), "a/X.DAT", "b/x.dat"}, dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "temp/X.csv\ntemp/X.csv\n");
@@ -159,6 +159,10 @@ TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers need more address space than any limit here";
 #endif
+  if (underEmulator()) {
+    GTEST_SKIP() << "ulimit -v would limit the emulator's own address space, which is not the "
+                    "program's";
+  }
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
   writeFile(dir.path() / "a.dat", notebook(50).data);
@@ -167,7 +171,7 @@ TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
   for (int megabytes = 4; megabytes <= 80; megabytes += 2) {
     SCOPED_TRACE(megabytes);
     std::string command = "ulimit -v " + std::to_string(megabytes * 1024) + "; exec " +
-                          MONDLST_BATCH_BINARY + " a.dat b.dat";
+                          batchProgramPath() + " a.dat b.dat";
     PipedRun run = runPiped({"/bin/sh", "-c", command}, dir.path(), "");
     ASSERT_TRUE(run.ended);
     EXPECT_NE(run.status, -1) << "a signal ended the run: " << run.errors;
@@ -186,7 +190,7 @@ TEST(Batch, OutputThatIsLostIsAFailure) {
   writeFile(dir.path() / "a.dat", notebook(2).data);
   for (const char* outputTo : {"/dev/full", "closed"}) {
     SCOPED_TRACE(outputTo);
-    PipedRun run = runPiped({MONDLST_BATCH_BINARY, "a.dat"}, dir.path(), "", outputTo);
+    PipedRun run = runPiped({batchProgramPath(), "a.dat"}, dir.path(), "", outputTo);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("mondlst-batch: cannot write the names of the lists"),
@@ -204,7 +208,7 @@ TEST(Batch, EachFileOnItsOwnAndTheStatusSaysWhetherAnyFailed) {
   writeFile(dir.path() / "b.dat", "Q#0009#\r\nleft open\r\n");
   writeFile(dir.path() / "c.dat", "A#1#\r\n");
   PipedRun run =
-      runPiped({MONDLST_BATCH_BINARY, "a.dat", "missing.dat", "b.dat", "c.dat"}, dir.path(), "");
+      runPiped({batchProgramPath(), "a.dat", "missing.dat", "b.dat", "c.dat"}, dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "temp/a.csv\ntemp/b.csv\ntemp/c.csv\n");
@@ -225,7 +229,7 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
   const std::string hostile = "evil\x1b[2J.dat";
   writeFile(dir.path() / hostile, "Q#0001#\r\nA#0001#\r\nend");
 
-  PipedRun clean = runPiped({MONDLST_BATCH_BINARY, "--check", "clean.dat"}, dir.path(), "");
+  PipedRun clean = runPiped({batchProgramPath(), "--check", "clean.dat"}, dir.path(), "");
   ASSERT_TRUE(clean.ended);
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.output, "");
@@ -233,7 +237,7 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
 
   // -0 is for the names of lists, and there are none.
   PipedRun run = runPiped(
-      {MONDLST_BATCH_BINARY, "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
+      {batchProgramPath(), "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
       dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
@@ -268,7 +272,7 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
   TempDir dir;
   const std::string marker = toSjis("Q#あ") + "\x01#\r\n";
   writeFile(dir.path() / "odd.dat", marker + "A#1#\r\n" + marker + "A#1#\r\n");
-  PipedRun run = runPiped({MONDLST_BATCH_BINARY, "--check", "odd.dat"}, dir.path(), "");
+  PipedRun run = runPiped({batchProgramPath(), "--check", "odd.dat"}, dir.path(), "");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   const std::string odd =
@@ -317,7 +321,7 @@ TEST(Batch, TheSampleNotebooksAreTheDatFilesButTheIndexes) {
 }
 
 TEST(Batch, TheSampleNotebooksHaveNoProblems) {
-  std::vector<std::string> argv = {MONDLST_BATCH_BINARY, "--check"};
+  std::vector<std::string> argv = {batchProgramPath(), "--check"};
   for (const std::string& name : sampleNotebooks(MONDLST_EXAMPLES_DIR)) argv.push_back(name);
   // The three of examples/, words/Colours.dat, 季節.dat and the thirty of many/.
   ASSERT_GE(argv.size(), 2u + 35u);
@@ -346,7 +350,7 @@ TEST(Batch, MissingTempAndUsageErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
-    std::vector<std::string> argv = {MONDLST_BATCH_BINARY};
+    std::vector<std::string> argv = {batchProgramPath()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     PipedRun run = runPiped(argv, dir.path(), "");
     ASSERT_TRUE(run.ended);
@@ -370,22 +374,22 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
     std::string outputStart;  // what the output begins with
     std::string errors;       // exactly
   } cases[] = {
-      {{MONDLST_BINARY, "--help"}, 0, usage, ""},
-      {{MONDLST_BINARY, "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      {{programPath(), "--help"}, 0, usage, ""},
+      {{programPath(), "--version"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
       // Of the two together, the first is answered.
-      {{MONDLST_BINARY, "--help", "--version"}, 0, usage, ""},
-      {{MONDLST_BINARY, "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BATCH_BINARY, "--help", "--version"}, 0, batchUsage + "\n", ""},
-      {{MONDLST_BATCH_BINARY, "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BINARY, "a.dat"}, 2, "", "mondlst: no argument is taken: a.dat\n" + usage},
-      {{MONDLST_BINARY, "--verbose"}, 2, "", "mondlst: unknown option --verbose\n" + usage},
-      {{MONDLST_BATCH_BINARY, "--help"},
+      {{programPath(), "--help", "--version"}, 0, usage, ""},
+      {{programPath(), "--version", "--help"}, 0, "mondlst " MONDLST_VERSION "\n", ""},
+      {{batchProgramPath(), "--help", "--version"}, 0, batchUsage + "\n", ""},
+      {{batchProgramPath(), "--version", "-h"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
+      {{programPath(), "a.dat"}, 2, "", "mondlst: no argument is taken: a.dat\n" + usage},
+      {{programPath(), "--verbose"}, 2, "", "mondlst: unknown option --verbose\n" + usage},
+      {{batchProgramPath(), "--help"},
        0,
        batchUsage + "\n       mondlst-batch --help | --version\n",
        ""},
-      {{MONDLST_BATCH_BINARY, "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
-      {{MONDLST_BATCH_BINARY}, 2, "", batchUsageError},
-      {{MONDLST_BATCH_BINARY, "-q", "a.dat"},
+      {{batchProgramPath(), "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
+      {{batchProgramPath()}, 2, "", batchUsageError},
+      {{batchProgramPath(), "-q", "a.dat"},
        2,
        "",
        "mondlst-batch: unknown option -q\n" + batchUsageError},
@@ -412,7 +416,7 @@ TEST(Options, TheKernelSetIsNamedAndCanBeForced) {
   TempDir dir;
   const std::string kEnv = "/usr/bin/env";
   for (std::string program : {"mondlst", "mondlst-batch"}) {
-    std::string binary = program == "mondlst" ? MONDLST_BINARY : MONDLST_BATCH_BINARY;
+    std::string binary = program == "mondlst" ? programPath() : batchProgramPath();
     std::string first = program + " " MONDLST_VERSION "\n";
     PipedRun best = runPiped({kEnv, "-u", "MONDLST_KERNELS", binary, "--version"}, dir.path(), "");
     SCOPED_TRACE(program);
@@ -455,14 +459,14 @@ TEST(Options, EveryKernelSetChecksAlike) {
   }
   writeFile(dir.path() / "bad.dat", bad);
   PipedRun expected = runPiped(
-      {"/usr/bin/env", "MONDLST_KERNELS=portable", MONDLST_BATCH_BINARY, "--check", "bad.dat"},
+      {"/usr/bin/env", "MONDLST_KERNELS=portable", batchProgramPath(), "--check", "bad.dat"},
       dir.path(), "");
   ASSERT_EQ(expected.status, 1) << expected.errors;
   ASSERT_NE(expected.output.find("[invalid-shift-jis]"), std::string::npos);
   for (std::string set : {"sse2", "avx2"}) {
     SCOPED_TRACE(set);
     PipedRun run = runPiped(
-        {"/usr/bin/env", "MONDLST_KERNELS=" + set, MONDLST_BATCH_BINARY, "--check", "bad.dat"},
+        {"/usr/bin/env", "MONDLST_KERNELS=" + set, batchProgramPath(), "--check", "bad.dat"},
         dir.path(), "");
     if (run.status == 2) {
       EXPECT_TRUE(run.errors.starts_with("mondlst-batch: MONDLST_KERNELS=" + set +
@@ -487,12 +491,12 @@ TEST(Options, OutputThatCannotBeWrittenIsReported) {
     std::string keys;
     std::string what;  // what cannot be written
   } cases[] = {
-      {{MONDLST_BINARY, "--help"}, "", "mondlst: cannot write the help"},
-      {{MONDLST_BINARY, "--version"}, "", "mondlst: cannot write the version"},
-      {{MONDLST_BATCH_BINARY, "--help"}, "", "mondlst-batch: cannot write the help"},
-      {{MONDLST_BATCH_BINARY, "--version"}, "", "mondlst-batch: cannot write the version"},
+      {{programPath(), "--help"}, "", "mondlst: cannot write the help"},
+      {{programPath(), "--version"}, "", "mondlst: cannot write the version"},
+      {{batchProgramPath(), "--help"}, "", "mondlst-batch: cannot write the help"},
+      {{batchProgramPath(), "--version"}, "", "mondlst-batch: cannot write the version"},
       // The screens of a script: the run ends at the first, before any list.
-      {{MONDLST_BINARY}, "nFRUIT.DAT\rxny", "mondlst: cannot write the screen"},
+      {{programPath()}, "nFRUIT.DAT\rxny", "mondlst: cannot write the screen"},
   };
   struct Output {
     const char* to;

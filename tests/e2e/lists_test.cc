@@ -183,7 +183,7 @@ TEST(Scripts, APipedScriptGetsPastPagePausesAndMakesTwoLists) {
   writeFile(dir.path() / "a.dat", first.data);
   writeFile(dir.path() / "b.dat", second.data);
 
-  PipedRun run = runPiped({MONDLST_BINARY}, dir.path(), "na.dat\r\n yb.dat\r\n  ny");
+  PipedRun run = runPiped({programPath()}, dir.path(), "na.dat\r\n yb.dat\r\n  ny");
   ASSERT_TRUE(run.ended) << "still running at the deadline";
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e_files.h"
+#include "programs.h"
 #include "terminal_harness.h"
 
 extern char** environ;

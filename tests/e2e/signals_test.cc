@@ -247,7 +247,7 @@ TEST(InputThatEnds, EndsWithOneAtAnyWaitButTheFatalScreenKeeps255) {
     TempDir dir;
     fs::create_directory(dir.path() / "temp");
     Tree before = treeOf(dir.path());
-    PipedRun run = runPiped({MONDLST_BINARY}, dir.path(), c.input);
+    PipedRun run = runPiped({programPath()}, dir.path(), c.input);
     ASSERT_TRUE(run.ended) << "still running at the deadline";
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);

@@ -304,18 +304,18 @@ TEST_F(StartAndExit, AScriptRunsWhateverTheTerminalType) {
   writeFile(dir_.path() / "A.DAT", notebook(2).data);
   for (const char* term : {"TERM=dumb", "TERM="}) {
     SCOPED_TRACE(term);
-    PipedRun run = runPiped({"/usr/bin/env", term, MONDLST_BINARY}, dir_.path(), "nA.DAT\rny");
+    PipedRun run = runPiped({"/usr/bin/env", term, programPath()}, dir_.path(), "nA.DAT\rny");
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.output.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(readFile(dir_.path() / "temp" / "A.csv"), listOf("A.DAT", notebook(2)));
   }
-  PipedRun unset = runPiped({"/usr/bin/env", "-u", "TERM", MONDLST_BINARY}, dir_.path(), "ey");
+  PipedRun unset = runPiped({"/usr/bin/env", "-u", "TERM", programPath()}, dir_.path(), "ey");
   EXPECT_EQ(unset.status, 0) << unset.errors;
   // mondlst-batch draws no screen, whatever the terminal.
   PipedRun batch =
-      runPiped({"/usr/bin/env", "TERM=dumb", MONDLST_BATCH_BINARY, "A.DAT"}, dir_.path(), "");
+      runPiped({"/usr/bin/env", "TERM=dumb", batchProgramPath(), "A.DAT"}, dir_.path(), "");
   EXPECT_EQ(batch.status, 0) << batch.errors;
   EXPECT_EQ(batch.output, "temp/A.csv\n");
 }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "process_view.h"
+#include "programs.h"
 
 extern char** environ;
 
@@ -235,7 +236,7 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
   // Everything the child needs is built before the fork.
-  std::string program = MONDLST_BINARY;
+  std::string program = programPath();
   std::vector<std::string> argStrings{program};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -370,13 +370,19 @@ TEST_F(PosixFilesTest, UnclosedCreateIsDiscardedOnEveryWayOut) {
   }
 }
 
-TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingBehind) {
+TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingThatStays) {
   // Where the file system supports unnamed files (O_TMPFILE), a SIGKILL,
-  // which no handler sees, leaves no temporary file.
+  // which no handler sees, leaves no temporary file. Elsewhere it leaves the
+  // named one, which the next run that writes a list there removes once it
+  // is old enough: a later run of the same second must leave it alone.
   fs::create_directories("temp");
+#if defined(MONDLST_HAVE_O_TMPFILE)
   int probe = open("temp", O_TMPFILE | O_WRONLY, 0600);
-  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
-  close(probe);
+  if (probe >= 0) close(probe);
+  bool unnamed = probe >= 0;
+#else
+  bool unnamed = false;
+#endif
   put("temp/LIST.CSV", "earlier");
   ChildEnd end = runInChild([&] {
     std::unique_ptr<Platform> p = Platform::create();
@@ -385,8 +391,29 @@ TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingBehind) {
     return 91;
   });
   EXPECT_EQ(end, killedBy(SIGKILL));
-  EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
   EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
+  std::set<std::string> left = namesIn("temp");
+  left.erase("LIST.CSV");
+  if (unnamed) {
+    EXPECT_EQ(left, std::set<std::string>{});
+    return;
+  }
+  ASSERT_EQ(left.size(), 1u);
+  const std::string leftover = "temp/" + *left.begin();
+  EXPECT_TRUE(left.begin()->starts_with(".LIST.CSV.mondlst-")) << leftover;
+  auto listOnce = [&](const char* name) {
+    std::unique_ptr<Platform> p = Platform::create();
+    FileHandle handle = createWith(*p, name, "later");
+    FileError err;
+    EXPECT_TRUE(p->closeFile(handle, &err)) << err.text;
+  };
+  listOnce("TEMP\\OTHER.CSV");
+  EXPECT_TRUE(fs::exists(leftover));
+  // An hour later.
+  auto anHourAgo = fs::last_write_time(leftover) - std::chrono::hours(1);
+  fs::last_write_time(leftover, anHourAgo);
+  listOnce("TEMP\\OTHER.CSV");
+  EXPECT_EQ(namesIn("temp"), (std::set<std::string>{"LIST.CSV", "OTHER.CSV"}));
 }
 
 TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {
@@ -550,6 +577,9 @@ TEST_F(PosixFilesTest, CallsThatFailOrFallShortLoseNoByteAndLeaveNothing) {
   // service that hit it; a list that failed leaves the existing one and no
   // temporary file, and frees its slot for the next; otherwise every byte
   // arrives.
+#if defined(MONDLST_NO_WRAPPED_CALLS)
+  GTEST_SKIP() << "this linker has no --wrap, by which the system calls are made to fail";
+#endif
   ASSERT_TRUE(systemFaultsWork()) << "the tests were linked without the wrapped calls";
   std::mt19937 random(20261221);
   auto upTo = [&](size_t most) { return static_cast<size_t>(random() % (most + 1)); };

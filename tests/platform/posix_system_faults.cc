@@ -7,6 +7,15 @@
 
 #include <cerrno>
 
+#if defined(MONDLST_NO_WRAPPED_CALLS)
+// The linker has no --wrap: no call can be made to fail, and the tests that
+// need it are skipped.
+namespace mondlst::testing_support {
+FaultsArmed::FaultsArmed(SystemFaults&) {}
+FaultsArmed::~FaultsArmed() {}
+bool systemFaultsWork() { return false; }
+}  // namespace mondlst::testing_support
+#else
 extern "C" {
 ssize_t __real_read(int fd, void* buffer, size_t count);
 ssize_t __real_write(int fd, const void* buffer, size_t count);
@@ -95,3 +104,4 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 }  // extern "C"
+#endif
