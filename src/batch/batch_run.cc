@@ -10,6 +10,7 @@
 #include "files/file_names.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
+#include "files/standard_streams.h"
 #include "lists/data_check.h"
 #include "lists/failure_reason.h"
 #include "lists/question_list_builder.h"
@@ -158,34 +159,21 @@ int BatchRun::finish() {
   return status_;
 }
 
-void printStandard(Platform& platform, Platform::StandardStream stream, std::string_view text) {
-  FileError ignored;
-  platform.writeStandard(stream, text, &ignored);
-}
-
-// The help or the version; a script that reads it must not take an output
-// that was lost for one with nothing in it.
-int answer(Platform& platform, std::string_view text, std::string_view what) {
-  FileError err;
-  if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
-  printError(platform, "mondlst-batch: cannot write the " + std::string(what) + ": " +
-                           sjis::toUtf8(err.text));
-  return 1;
-}
-
 }  // namespace
 
 int runBatch(Platform& platform, const std::vector<std::string>& arguments,
              std::string_view version) {
   BatchOptions options = parseBatchOptions(arguments);
   switch (options.action) {
-    case BatchOptions::Action::help: return answer(platform, batchHelp(), "help");
-    case BatchOptions::Action::version: return answer(platform, version, "version");
+    case BatchOptions::Action::help:
+      return answerOnOutput(platform, "mondlst-batch", batchHelp(), "help");
+    case BatchOptions::Action::version:
+      return answerOnOutput(platform, "mondlst-batch", version, "version");
     case BatchOptions::Action::usageError:
       if (!options.unknownOption.empty()) {
         printError(platform, "mondlst-batch: unknown option " + options.unknownOption);
       }
-      printStandard(platform, Platform::StandardStream::errors, batchUsageLine());
+      writeStandardText(platform, Platform::StandardStream::errors, batchUsageLine());
       return 2;
     case BatchOptions::Action::run: break;
   }

@@ -1,6 +1,6 @@
 #include "screens/program_options.h"
 
-#include "text/sjis_codec.h"
+#include "files/standard_streams.h"
 
 namespace mondlst {
 
@@ -28,22 +28,6 @@ constexpr std::string_view kHelpFromManual =
     "Exit status: 0 when the exit was confirmed, 255 after the error screen, 1 when\n"
     "the input ended first or the terminal could not be set up, 2 for a usage error.\n";
 
-void writeStandard(Platform& platform, Platform::StandardStream stream, std::string_view text) {
-  FileError ignored;
-  platform.writeStandard(stream, text, &ignored);
-}
-
-// The help or the version; a script that reads it must not take an output
-// that was lost for one with nothing in it.
-int answer(Platform& platform, std::string_view text, std::string_view what) {
-  FileError err;
-  if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
-  writeStandard(
-      platform, Platform::StandardStream::errors,
-      "mondlst: cannot write the " + std::string(what) + ": " + sjis::toUtf8(err.text) + "\n");
-  return 1;
-}
-
 }  // namespace
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
@@ -69,13 +53,16 @@ std::string programHelp() {
 int answerProgramOptions(Platform& platform, const ProgramOptions& options,
                          std::string_view version) {
   switch (options.action) {
-    case ProgramOptions::Action::help: return answer(platform, programHelp(), "help");
-    case ProgramOptions::Action::version: return answer(platform, version, "version");
+    case ProgramOptions::Action::help:
+      return answerOnOutput(platform, "mondlst", programHelp(), "help");
+    case ProgramOptions::Action::version:
+      return answerOnOutput(platform, "mondlst", version, "version");
     case ProgramOptions::Action::usageError: {
       const char* what =
           options.refused.starts_with('-') ? "unknown option " : "no argument is taken: ";
-      writeStandard(platform, Platform::StandardStream::errors,
-                    "mondlst: " + std::string(what) + options.refused + "\n" + std::string(kUsage));
+      writeStandardText(
+          platform, Platform::StandardStream::errors,
+          "mondlst: " + std::string(what) + options.refused + "\n" + std::string(kUsage));
       return 2;
     }
     case ProgramOptions::Action::run: break;
