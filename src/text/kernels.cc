@@ -337,22 +337,27 @@ std::vector<const KernelSet*> supported() {
   return sets;
 }
 
-bool select(const char* forced, std::string* error) {
-  std::vector<const KernelSet*> sets = supported();
+const KernelSet* choose(const std::vector<const KernelSet*>& sets, const char* forced,
+                        std::string* error) {
   std::string_view name = forced == nullptr ? "" : forced;
   auto named = [&](const KernelSet* set) { return name.empty() || set->name == name; };
   if (auto found = std::find_if(sets.rbegin(), sets.rend(), named); found != sets.rend()) {
-    current() = *found;
-    return true;
+    return *found;
   }
-  if (error == nullptr) return false;
+  if (error == nullptr) return nullptr;
   std::string had, all;
   for (const KernelSet* set : sets) had.append(had.empty() ? "" : " ").append(set->name);
   for (std::string_view each : kNames) all.append(all.empty() ? "" : " ").append(each);
   bool known = std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
   *error = known ? "this processor has no " + std::string(name) + " (it has: " + had + ")"
                  : "no kernel set is named " + std::string(name) + " (there are: " + all + ")";
-  return false;
+  return nullptr;
+}
+
+bool select(const char* forced, std::string* error) {
+  const KernelSet* set = choose(supported(), forced, error);
+  if (set != nullptr) current() = set;
+  return set != nullptr;
 }
 
 bool selectFromEnvironment(std::string* error) {

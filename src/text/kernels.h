@@ -48,6 +48,12 @@ struct KernelSet {
 /// The sets this processor can run, "portable" first and the best last.
 std::vector<const KernelSet*> supported();
 
+/// The set named `forced` among `sets` (the last, the best, when `forced`
+/// is null or empty), or null with the reason in `*error` (if not null)
+/// for a name that is no set or a set not among them.
+const KernelSet* choose(const std::vector<const KernelSet*>& sets, const char* forced,
+                        std::string* error);
+
 /// Chooses the set that every scan uses from now on: the one named
 /// `forced`, or the best supported one when `forced` is null or empty.
 /// Returns false, with the reason in `*error` (if not null) and the choice

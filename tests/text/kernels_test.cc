@@ -84,21 +84,28 @@ TEST_F(EverySet, SelectRefusesANameThatIsNoSetAndKeepsTheChoice) {
 }
 
 TEST_F(EverySet, SelectRefusesASetThisProcessorLacks) {
+  // A processor that has only the portable set, whatever this one has.
+  const std::vector<const KernelSet*> onlyPortable = {supported().front()};
+  for (std::string name : {"sse2", "avx2"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(choose(onlyPortable, name.c_str(), &error), nullptr);
+    EXPECT_EQ(error, "this processor has no " + name + " (it has: portable)");
+  }
+  EXPECT_EQ(choose(onlyPortable, nullptr, nullptr), onlyPortable.front());
+  // And select() refuses what this processor lacks, leaving the choice.
   std::vector<const KernelSet*> sets = supported();
   std::string had;
   for (const KernelSet* set : sets) had += (had.empty() ? "" : " ") + std::string(set->name);
-  int lacked = 0;
   for (std::string name : {"sse2", "avx2"}) {
     bool has = false;
     for (const KernelSet* set : sets) has = has || set->name == name;
     if (has) continue;
     SCOPED_TRACE(name);
-    ++lacked;
     std::string error;
     EXPECT_FALSE(select(name.c_str(), &error));
     EXPECT_EQ(error, "this processor has no " + name + " (it has: " + had + ")");
   }
-  if (lacked == 0) GTEST_SKIP() << "this processor has every set";
 }
 
 TEST_F(EverySet, MarksTheWordsAsThePortableSetDoes) {
