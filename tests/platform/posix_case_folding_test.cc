@@ -1,7 +1,9 @@
 // The POSIX platform's files on a file system that ignores case, as FAT
 // does (a USB stick, a memory card) and APFS and HFS+ as macOS makes them:
-// a FAT image, mounted by the kernel's vfat or else by fusefat, where the
-// machine allows it (as root, with dosfstools).
+// on any file system with lstat made to ignore case, and on a FAT image,
+// mounted by the kernel's vfat or else by fusefat, where the machine allows
+// it (as root, with dosfstools).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_system_faults.h"
 
 namespace mondlst {
 namespace {
@@ -83,12 +86,9 @@ std::string contentsOf(const fs::path& path) {
 
 // An existing file keeps its own spelling, which the directory gives, not
 // the one typed, although the file system finds it by either; a new one
-// is spelled as typed, as on any other file system.
-TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectory) {
-  FatMount fat;
-  if (!fat.reason().empty()) GTEST_SKIP() << fat.reason();
-  fs::path before = fs::current_path();
-  fs::current_path(fat.path());
+// is spelled as typed, as on any other file system. Checked in the current
+// directory, which is empty.
+void checkSpellings() {
   fs::create_directory("Temp");
   std::ofstream("Temp/FRUIT.csv") << "earlier";
   std::ofstream("Book.Dat") << "a book";
@@ -124,7 +124,50 @@ TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectory) {
   char bytes[16];
   EXPECT_EQ(platform->readFile(handle, bytes, sizeof bytes, &err), 6);
   EXPECT_TRUE(platform->closeFile(handle, &err));
-  fs::current_path(before);
+}
+
+// The current directory for a scope.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : before_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(before_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// On any file system, with lstat made to ignore case as a case-insensitive
+// one does: the rule itself, on every machine that runs the tests.
+TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectoryWhereLstatIgnoresCase) {
+#if defined(MONDLST_NO_WRAPPED_CALLS)
+  GTEST_SKIP() << "this linker has no --wrap, by which lstat is made to ignore case";
+#else
+  ASSERT_TRUE(testing_support::systemFaultsWork()) << "linked without the wrapped calls";
+  std::string pattern = (fs::temp_directory_path() / "mondlst-case-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  testing_support::SystemFaults faults;
+  faults.lstatIgnoresCase = true;
+  {
+    InDirectory in(pattern);
+    testing_support::FaultsArmed armed(faults);
+    struct stat st;
+    std::ofstream("Probe") << "";
+    ASSERT_EQ(lstat("PROBE", &st), 0) << "lstat was not made to ignore case";
+    fs::remove("Probe");
+    checkSpellings();
+  }
+  fs::remove_all(pattern);
+#endif
+}
+
+// On a real file system that ignores case, where the machine can mount one.
+TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectory) {
+  FatMount fat;
+  if (!fat.reason().empty()) GTEST_SKIP() << fat.reason();
+  InDirectory in(fat.path());
+  checkSpellings();
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/posix_system_faults.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "terminal/path_names.h"
 
 #if defined(MONDLST_NO_WRAPPED_CALLS)
 // The linker has no --wrap: no call can be made to fail, and the tests that
@@ -22,6 +27,7 @@ ssize_t __real_write(int fd, const void* buffer, size_t count);
 int __real_close(int fd);
 int __real_linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
 int __real_rename(const char* from, const char* to);
+int __real_lstat(const char* path, struct stat* st);
 }
 
 namespace mondlst::testing_support {
@@ -101,6 +107,30 @@ int __wrap_linkat(int fromDir, const char* from, int toDir, const char* to, int 
 int __wrap_rename(const char* from, const char* to) {
   if (faults::armed != nullptr && faults::failsNow(Call::rename)) return -1;
   return __real_rename(from, to);
+}
+
+int __wrap_lstat(const char* path, struct stat* st) {
+  int result = __real_lstat(path, st);
+  if (result == 0 || errno != ENOENT || faults::armed == nullptr ||
+      !faults::armed->lstatIgnoresCase) {
+    return result;
+  }
+  std::string name = path;
+  size_t slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return result;
+  std::string found;
+  while (dirent* entry = readdir(d)) {
+    if (mondlst::paths::sameIgnoringAsciiCase(entry->d_name, base)) found = entry->d_name;
+  }
+  closedir(d);
+  if (found.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return __real_lstat((slash == std::string::npos ? found : dir + found).c_str(), st);
 }
 
 }  // extern "C"

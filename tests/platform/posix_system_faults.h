@@ -23,6 +23,10 @@ struct SystemFaults {
   bool shortTransfers = false;
   /// Reads and writes are sometimes interrupted before they move a byte.
   bool interrupts = false;
+  /// lstat finds a name whose last component differs from an entry of its
+  /// directory only in the case of ASCII letters, as on a file system that
+  /// ignores case (FAT, APFS), whatever the file system under the test.
+  bool lstatIgnoresCase = false;
   std::mt19937 random{1};
 
   /// The calls of each kind made since arming.
