@@ -84,7 +84,7 @@ bool LineReader::nextLineView(std::string_view* line) {
     // The next block, after the start of a line that the last block left
     // unfinished.
     pieces_.next();
-    char* block = pieces_.room();
+    char* block = pieces_.freeSpace();
     long got = platform_.readFile(handle_, block, kBlockSize, &readError_);
     if (got < 0) [[unlikely]]
       failRead();

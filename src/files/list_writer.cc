@@ -12,7 +12,7 @@ void ListWriter::create(const Text& name) {
   FileError err;
   FileHandle handle;
   // An earlier list that was never closed failed: it goes now, with the
-  // room it took, before another is made.
+  // space it took, before another is made.
   discard();
   // The file system finds names whatever their case, so folding would change
   // nothing but the new file's name: it gets the name that the screen shows.

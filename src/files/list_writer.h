@@ -23,7 +23,7 @@ class ListWriter {
   void create(const Text& name);
   /// Takes bytes; each full block is written at once. Raises "F".
   void writeBytes(std::string_view bytes) {
-    // A piece no longer than a block fits in the room past the block being
+    // A piece no longer than a block fits in the space past the block being
     // filled, so it is taken in one copy.
     if (bytes.size() <= kBlockSize) {
       std::memcpy(block_ + held_, bytes.data(), bytes.size());
@@ -57,8 +57,8 @@ class ListWriter {
   std::string name_;  // for the reason shown when the run ends
   std::string writtenName_;
   FileError writeError_;  // kept, so that a write makes no string
-  // The block being filled, and room for what runs past it: fewer than
-  // kBlockSize bytes are held between calls.
+  // The block being filled, and space for what runs past it: fewer than
+  // kBlockSize bytes are kept between calls.
   char block_[2 * kBlockSize];
   size_t held_ = 0;
 };

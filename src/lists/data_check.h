@@ -1,6 +1,6 @@
 // What the list builder will do with a DATA file that its author may not
 // mean: the file read as the builder reads it, by the same code, and each
-// line that the builder takes otherwise than it looks told. No list.
+// line that the builder takes otherwise than it looks reported. No list.
 #pragma once
 
 #include <cstddef>

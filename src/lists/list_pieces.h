@@ -34,7 +34,7 @@ void readPieces(LineReader& reader, size_t pieceBytes, Take take) {
   size_t most = std::max(pieceBytes / LineReader::kBlockSize, size_t{1}) * LineReader::kBlockSize;
   LinePieces pieces(most);
   for (bool ended = false; !ended;) {
-    LineReader::Blocks got = reader.readBlocks(pieces.room(), most);
+    LineReader::Blocks got = reader.readBlocks(pieces.freeSpace(), most);
     ended = got.ended;
     pieces.cut(got.size, got.ended);
     take(static_cast<const LinePieces&>(pieces), got);

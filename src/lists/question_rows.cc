@@ -6,9 +6,9 @@ namespace mondlst {
 
 void Rows::reserve(size_t bytes) {
   if (room_ >= bytes) return;
-  std::unique_ptr<char[]> room(new char[bytes]);
-  if (size_ > 0) std::memcpy(room.get(), bytes_.get(), size_);
-  bytes_ = std::move(room);
+  std::unique_ptr<char[]> larger(new char[bytes]);
+  if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
+  bytes_ = std::move(larger);
   room_ = bytes;
 }
 

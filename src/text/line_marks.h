@@ -17,8 +17,8 @@
 
 namespace mondlst {
 
-/// The room a piece must have past its bytes: a line, a field or a row is
-/// taken as one copy of fixed size, read past its end.
+/// The bytes a piece's buffer must have past the piece: a line, a field or
+/// a row is taken as one copy of fixed size, read past its end.
 inline constexpr size_t kPieceSlack = 256;
 
 /// Where the lines of a piece end, found for the whole piece at once, one
@@ -122,19 +122,19 @@ class MarkedLines {
 };
 
 /// A text file cut into pieces of whole lines as its blocks come: the bytes
-/// read go at room(), and cut() closes the piece at its last line start and
-/// marks it, keeping the line that goes on for the next piece, which next()
+/// read go at freeSpace(), and cut() closes the piece at its last line start
+/// and marks it, keeping the unfinished line for the next piece, which next()
 /// starts.
 class LinePieces {
  public:
-  /// Room for `most` bytes at a time.
+  /// A buffer for `most` bytes at a time.
   explicit LinePieces(size_t most);
   LinePieces(const LinePieces&) = delete;
   LinePieces& operator=(const LinePieces&) = delete;
 
-  /// Where the next bytes go, after the line carried: `most` bytes of room.
-  char* room() { return bytes_.get() + carried_; }
-  /// Closes the piece after `count` bytes put at room(); `ended` when the
+  /// Where the next bytes go, after the unfinished line: `most` bytes free.
+  char* freeSpace() { return bytes_.get() + carried_; }
+  /// Closes the piece after `count` bytes put at freeSpace(); `ended` when the
   /// data ended there, so that a line without its line end is no line.
   void cut(size_t count, bool ended);
   /// The piece's lines, all of which end in it, and their marks.
