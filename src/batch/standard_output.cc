@@ -1,6 +1,5 @@
 #include "batch/standard_output.h"
 
-#include "text/control_bytes.h"
 #include "text/sjis_codec.h"
 
 namespace mondlst {
@@ -12,12 +11,6 @@ void StandardOutput::flush() {
     failure_ = sjis::toUtf8(err.text);
   }
   pending_.clear();
-}
-
-void printError(Platform& platform, std::string_view line) {
-  FileError ignored;
-  platform.writeStandard(Platform::StandardStream::errors, withControlPictures(line) + "\n",
-                         &ignored);
 }
 
 }  // namespace mondlst

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/standard_streams.h"
 #include "platform/platform.h"
 
 namespace mondlst {
@@ -44,9 +45,5 @@ class StandardOutput {
   std::string pending_;
   std::string failure_;
 };
-
-/// Writes a line of the error stream, with its control characters shown
-/// as symbols.
-void printError(Platform& platform, std::string_view line);
 
 }  // namespace mondlst

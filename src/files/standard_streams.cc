@@ -12,13 +12,17 @@ void writeStandardText(Platform& platform, Platform::StandardStream stream, std:
   platform.writeStandard(stream, text, &ignored);
 }
 
+void printError(Platform& platform, std::string_view line) {
+  writeStandardText(platform, Platform::StandardStream::errors, withControlPictures(line) + "\n");
+}
+
 int answerOnOutput(Platform& platform, std::string_view program, std::string_view text,
                    std::string_view what) {
   FileError err;
   if (platform.writeStandard(Platform::StandardStream::output, text, &err)) return 0;
   std::string line = std::string(program) + ": cannot write the " + std::string(what) + ": " +
                      sjis::toUtf8(err.text);
-  writeStandardText(platform, Platform::StandardStream::errors, withControlPictures(line) + "\n");
+  printError(platform, line);
   return 1;
 }
 

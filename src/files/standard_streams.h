@@ -12,6 +12,10 @@ namespace mondlst {
 /// for what has no better place to say that it was lost.
 void writeStandardText(Platform& platform, Platform::StandardStream stream, std::string_view text);
 
+/// Writes a line to the error stream, its control characters shown as
+/// symbols, so that a name in it can never drive a terminal.
+void printError(Platform& platform, std::string_view line);
+
 /// Writes the help or the version (`what`) to the standard output and
 /// returns 0; when it cannot be written, says so on the error stream as
 /// "PROGRAM: cannot write the WHAT: REASON" and returns 1, since a script
