@@ -95,6 +95,7 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   file.created = true;
   std::optional<struct stat> earlier;
   if (int error = findTarget(dir, parts.back(), &file.target, &earlier)) return fail(err, error);
+  file.replaces = earlier.has_value();
   discardCreations(file.target);
   int fd;
   if (int error = openTemp(dir, earlier, file, &fd)) return fail(err, error);
@@ -119,20 +120,24 @@ void PosixPlatform::discardCreations(const std::string& target) {
 int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct stat>& earlier,
                             OpenFile& file, int* fd) {
   *fd = -1;
+  // A SIGKILL, which no handler sees, leaves a temporary name behind: with
+  // O_TMPFILE one linked for the instant before its rename, without it the
+  // one the whole list is written under. Before its first list in a
+  // directory, a run removes the leftovers there that are its own and old:
+  // named as tempNameBeside names them, of a process id that no longer runs
+  // here, and unchanged for longer than any live run leaves its file.
+  if (tidied_.insert(dir).second) removeLeftovers(dir);
   SignalsBlocked blocked;
 #if defined(MONDLST_HAVE_O_TMPFILE)
   // Where the file system allows it, the file has no name until it is
-  // complete, so that even a SIGKILL, which no handler sees, leaves nothing
-  // behind; closeFile names it through /proc.
+  // complete, so that a SIGKILL while it is written leaves nothing behind;
+  // closeFile names it through /proc.
   static const bool kNamedThroughProc = access("/proc/self/fd", X_OK) == 0;
   if (kNamedThroughProc) {
     *fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     file.unnamed = *fd >= 0;
   }
 #endif
-  // A SIGKILL leaves a named file behind; the first run after it that
-  // writes a list in the same directory removes it.
-  if (*fd < 0 && tidied_.insert(dir).second) removeLeftovers(dir);
   for (int attempt = 0; attempt < 100 && *fd < 0; ++attempt) {
     file.tempName = tempNameBeside(file.target, random_);
     // 0644 as for any new file, minus the umask.
@@ -159,21 +164,32 @@ int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct s
 }
 
 int PosixPlatform::giveName(FileHandle handle, OpenFile& file) {
-  // Links the unnamed file under a temporary name beside the target, which
-  // the rename then moves over it, and records the name so that the signal
-  // handlers remove it.
+  // Links the unnamed file and records the name, so that the signal
+  // handlers remove it until it is closed. A file that replaces none is
+  // linked under the target's own name, so that no kill leaves a temporary
+  // name behind; linkat fails with EEXIST if a file of that name appeared
+  // meanwhile. That file, or the earlier one, is replaced as always: the
+  // link is made under a temporary name beside the target, which the
+  // rename then moves over it.
   std::string self = "/proc/self/fd/" + std::to_string(handle);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file.tempName = tempNameBeside(file.target, random_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.tempName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      file.slot = claimTempSlot(file.tempName);
-      if (file.slot >= 0) return 0;
-      unlink(file.tempName.c_str());
-      return EMFILE;
-    }
-    if (errno != EEXIST) return errno;
+  auto linkAs = [&](const std::string& name) {
+    file.tempName = name;
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  bool linked = false;
+  if (!file.replaces) {
+    linked = linkAs(file.target);
+    if (!linked && errno != EEXIST) return errno;
   }
-  return EEXIST;
+  for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+    linked = linkAs(tempNameBeside(file.target, random_));
+    if (!linked && errno != EEXIST) return errno;
+  }
+  if (!linked) return EEXIST;
+  file.slot = claimTempSlot(file.tempName);
+  if (file.slot >= 0) return 0;
+  unlink(file.tempName.c_str());
+  return EMFILE;
 }
 
 void PosixPlatform::discardCreated(OpenFile& file) {
@@ -280,7 +296,12 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
   }
   int error = close(handle) != 0 ? errno : 0;
   SignalsBlocked blocked;
-  if (error == 0 && rename(file.tempName.c_str(), file.target.c_str()) != 0) error = errno;
+  // A file linked under the target's own name needs no rename; should its
+  // close fail, it is removed like a temporary one, as it replaced none.
+  bool needsRename = file.tempName != file.target;
+  if (error == 0 && needsRename && rename(file.tempName.c_str(), file.target.c_str()) != 0) {
+    error = errno;
+  }
   if (error != 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);
   if (error != 0) return fail(err, error);

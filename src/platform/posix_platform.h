@@ -48,11 +48,14 @@ class PosixPlatform final : public ConsolePlatform {
   struct OpenFile {
     bool created = false;
     ReadBlocks reading;
-    // A created file: its name once closed, and its temporary name until then.
+    // A created file: its name once closed, and the name it has until then
+    // (the same one for an unnamed file that replaces none).
     std::string target;
     std::string tempName;
     int slot = -1;
     bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
+    // Whether a file of the target name existed when it was created.
+    bool replaces = false;
     WriteBlocks writing;
   };
 

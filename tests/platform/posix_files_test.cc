@@ -80,6 +80,19 @@ class PosixFilesTest : public ::testing::Test {
     return s.str();
   }
 
+  // Whether the file system under `dir` makes unnamed files (O_TMPFILE),
+  // as the platform does where it can.
+  static bool unnamedFilesWork(const char* dir) {
+#if defined(MONDLST_HAVE_O_TMPFILE)
+    int probe = open(dir, O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) close(probe);
+    return probe >= 0;
+#else
+    (void)dir;
+    return false;
+#endif
+  }
+
   static std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -376,13 +389,7 @@ TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingThatStays) {
   // named one, which the next run that writes a list there removes once it
   // is old enough: a later run of the same second must leave it alone.
   fs::create_directories("temp");
-#if defined(MONDLST_HAVE_O_TMPFILE)
-  int probe = open("temp", O_TMPFILE | O_WRONLY, 0600);
-  if (probe >= 0) close(probe);
-  bool unnamed = probe >= 0;
-#else
-  bool unnamed = false;
-#endif
+  bool unnamed = unnamedFilesWork("temp");
   put("temp/LIST.CSV", "earlier");
   ChildEnd end = runInChild([&] {
     std::unique_ptr<Platform> p = Platform::create();
@@ -414,6 +421,102 @@ TEST_F(PosixFilesTest, AListKilledWhileItIsMadeLeavesNothingThatStays) {
   fs::last_write_time(leftover, anHourAgo);
   listOnce("TEMP\\OTHER.CSV");
   EXPECT_EQ(namesIn("temp"), (std::set<std::string>{"LIST.CSV", "OTHER.CSV"}));
+}
+
+TEST_F(PosixFilesTest, AKillAtTheRenameLeavesNoNameThatStays) {
+  // A SIGKILL in the instant before a finished list's rename, as the
+  // wrapped rename makes it. An unnamed list that replaces none is linked
+  // under its own name and needs no rename. A temporary name that the kill
+  // leaves is removed by a later run once it is too old to be a live run's,
+  // and not sooner.
+#if defined(MONDLST_NO_WRAPPED_CALLS)
+  GTEST_SKIP() << "this linker has no --wrap, by which the system calls are made to fail";
+#endif
+  ASSERT_TRUE(systemFaultsWork()) << "the tests were linked without the wrapped calls";
+  fs::create_directories("temp");
+  const bool unnamed = unnamedFilesWork("temp");
+  auto listOnce = [&](const char* name) {
+    std::unique_ptr<Platform> p = Platform::create();
+    FileHandle handle = createWith(*p, name, "other");
+    FileError err;
+    EXPECT_TRUE(p->closeFile(handle, &err)) << err.text;
+  };
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier list" : "no earlier list");
+    fs::remove_all("temp");
+    fs::create_directories("temp");
+    std::set<std::string> lists;
+    if (earlier) {
+      put("temp/LIST.CSV", "earlier");
+      lists.insert("LIST.CSV");
+    }
+    ChildEnd end = runInChild([&] {
+      SystemFaults faults;
+      faults.killAtRename = true;
+      FaultsArmed armed(faults);
+      std::unique_ptr<Platform> p = Platform::create();
+      FileHandle handle = createWith(*p, "TEMP\\LIST.CSV", "later");
+      FileError err;
+      return p->closeFile(handle, &err) ? 0 : 90;
+    });
+    if (unnamed && !earlier) {
+      EXPECT_EQ(end, exited(0));
+      EXPECT_EQ(namesIn("temp"), std::set<std::string>{"LIST.CSV"});
+      EXPECT_EQ(contentsOf("temp/LIST.CSV"), "later");
+      continue;
+    }
+    EXPECT_EQ(end, killedBy(SIGKILL));
+    if (earlier) {
+      EXPECT_EQ(contentsOf("temp/LIST.CSV"), "earlier");
+    }
+    std::set<std::string> left = namesIn("temp");
+    for (const std::string& list : lists) left.erase(list);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string leftover = "temp/" + *left.begin();
+    EXPECT_TRUE(left.begin()->starts_with(".LIST.CSV.mondlst-")) << leftover;
+    EXPECT_EQ(contentsOf(leftover), "later");
+    // Its run has ended, but the file is fresh: it may be a run's on another
+    // machine that shares the directory.
+    listOnce("TEMP\\OTHER.CSV");
+    lists.insert("OTHER.CSV");
+    EXPECT_TRUE(fs::exists(leftover));
+    fs::last_write_time(leftover, fs::last_write_time(leftover) - std::chrono::hours(1));
+    listOnce("TEMP\\OTHER.CSV");
+    EXPECT_EQ(namesIn("temp"), lists);
+  }
+}
+
+TEST_F(PosixFilesTest, ANewListThatFailsAsItIsNamedLeavesNoFile) {
+  // A list that replaces none is linked under its own name before it is
+  // closed; when the link or the close fails, no file of that name stays.
+#if defined(MONDLST_NO_WRAPPED_CALLS)
+  GTEST_SKIP() << "this linker has no --wrap, by which the system calls are made to fail";
+#endif
+  ASSERT_TRUE(systemFaultsWork()) << "the tests were linked without the wrapped calls";
+  fs::create_directories("temp");
+  const bool unnamed = unnamedFilesWork("temp");
+  struct Row {
+    Call call;
+    int error;
+  };
+  for (const Row& row : {Row{Call::linkat, EMLINK}, Row{Call::close, EIO}}) {
+    SCOPED_TRACE(strerror(row.error));
+    // A named temporary file is never linked.
+    if (row.call == Call::linkat && !unnamed) continue;
+    SystemFaults faults;
+    faults.failNth(row.call, 1, row.error);
+    FileError err;
+    bool closed;
+    {
+      FaultsArmed armed(faults);
+      FileHandle handle = createWith(platform(), "TEMP\\NEW.CSV", "a list");
+      closed = platform().closeFile(handle, &err);
+    }
+    EXPECT_TRUE(faults.struck(row.call));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(err.text, strerror(row.error));
+    EXPECT_EQ(namesIn("temp"), std::set<std::string>{});
+  }
 }
 
 TEST_F(PosixFilesTest, CreateFailsWithTheSystemsReason) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -105,6 +106,7 @@ int __wrap_linkat(int fromDir, const char* from, int toDir, const char* to, int 
 }
 
 int __wrap_rename(const char* from, const char* to) {
+  if (faults::armed != nullptr && faults::armed->killAtRename) raise(SIGKILL);
   if (faults::armed != nullptr && faults::failsNow(Call::rename)) return -1;
   return __real_rename(from, to);
 }

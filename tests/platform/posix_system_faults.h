@@ -27,6 +27,9 @@ struct SystemFaults {
   /// directory only in the case of ASCII letters, as on a file system that
   /// ignores case (FAT, APFS), whatever the file system under the test.
   bool lstatIgnoresCase = false;
+  /// rename ends the process with SIGKILL before it renames, as a kill in
+  /// the instant before the call would.
+  bool killAtRename = false;
   std::mt19937 random{1};
 
   /// The calls of each kind made since arming.
