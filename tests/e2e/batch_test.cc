@@ -1,7 +1,11 @@
 // mondlst-batch against the interactive program: the same list for the same
 // name, and the exit statuses that scripts rely on.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +98,30 @@ TEST(Batch, AFailedListGivesUpWhatItHeldForTheNext) {
   // Nothing of the failed lists stays.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{}),
             1);
+}
+
+TEST(Batch, TheOldTemporaryListsOfEndedRunsAreRemoved) {
+  // What a run killed in the instant before its rename leaves in temp/: a
+  // hidden temporary name of its process. The next run removes it once it
+  // is too old to be a live run's, and leaves a fresh one alone.
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "a.dat", notebook(1).data);
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string start = ".B.csv.mondlst-" + std::to_string(ended) + "-";
+  const fs::path old = dir.path() / "temp" / (start + "Ab12Cd");
+  const fs::path fresh = dir.path() / "temp" / (start + "Ef34Gh");
+  writeFile(old, "part of a list");
+  writeFile(fresh, "part of a list");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  PipedRun run = runPiped({batchProgramPath(), "a.dat"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "temp/a.csv\n");
+  EXPECT_EQ(namesIn(dir.path() / "temp"),
+            (std::vector<std::string>{fresh.filename().string(), "a.csv"}));
 }
 
 TEST(Batch, NamesCannotDriveATerminal) {
