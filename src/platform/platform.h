@@ -132,7 +132,10 @@ class Platform {
   /// Throws std::runtime_error when the terminal cannot be set up, and on
   /// POSIX, with Terminal::take and a terminal as the output, when TERM
   /// names one that cannot move the cursor (terminal/terminal_type.h), then
-  /// before anything is changed or sent.
+  /// before anything is changed or sent. On POSIX a standard stream that is
+  /// closed gets /dev/null, read-only, first, so that no file of the
+  /// program's own takes its descriptor: it reads as an input that has
+  /// ended, and its writes fail as they did while it was closed.
   static std::unique_ptr<Platform> create(Terminal terminal = Terminal::take);
 
   /// Whether the standard output is a terminal.

@@ -8,6 +8,7 @@
 // settings need restoring (posix_restore.h).
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -36,6 +37,24 @@ TerminalEncoding localeEncoding() {
   if (setlocale(LC_CTYPE, "") != nullptr) encoding = terminalEncodingOf(nl_langinfo(CODESET));
   setlocale(LC_CTYPE, before.c_str());
   return encoding;
+}
+
+// Descriptors 0 to 2 that whoever started the program left closed are
+// given /dev/null before anything else is opened, so that none of the
+// program's own files and pipes lands on them: the wake pipe on 0 would be
+// waited on for keys forever, and a list on 1 or 2 would take in what is
+// written to the streams. Opened read-only, /dev/null acts as the closed
+// descriptor did: an input that ends at once, and writes that fail with
+// EBADF, with the same messages.
+void holdClosedStandardDescriptors() {
+  for (int fd : {kInput, kOutput, kErrors}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free descriptor: `fd` itself, as the lower ones
+    // are open by now.
+    if (open("/dev/null", O_RDONLY) < 0) {
+      throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    }
+  }
 }
 
 }  // namespace
@@ -222,6 +241,7 @@ std::vector<std::string> Platform::arguments(int argc, char** argv) {
 }
 
 std::unique_ptr<Platform> Platform::create(Terminal terminal) {
+  posix::holdClosedStandardDescriptors();
   return std::make_unique<posix::PosixPlatform>(terminal == Terminal::take);
 }
 

@@ -1,6 +1,9 @@
 #include "process_view.h"
 
+#include <sys/syscall.h>
+
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -87,6 +90,21 @@ std::map<int, std::string> openDescriptors(pid_t pid) {
     }
   }
   return open;
+}
+
+bool sleepsInReadOf(pid_t pid, const fs::path& file) {
+  std::error_code ignored;
+  const std::string wanted = fs::weakly_canonical(file, ignored).string();
+  std::set<uint64_t> reading;
+  for (const auto& [fd, target] : openDescriptors(pid)) {
+    if (target == wanted) reading.insert(static_cast<uint64_t>(fd));
+  }
+  for (const BlockedCall& call : blockedCalls(pid)) {
+    if ((call.number == SYS_read || call.number == SYS_readv) && reading.count(call.args[0]) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<uintmax_t> descriptorSize(pid_t pid, int fd) {

@@ -33,6 +33,10 @@ std::vector<BlockedCall> blockedCalls(pid_t pid);
 /// O_TMPFILE shows as "DIR/#INODE (deleted)"), or "pipe:[...]" and the like.
 std::map<int, std::string> openDescriptors(pid_t pid);
 
+/// Whether a thread of `pid` sleeps in a read of `file` (a FIFO that the
+/// test feeds, say).
+bool sleepsInReadOf(pid_t pid, const std::filesystem::path& file);
+
 /// The size of the file behind a descriptor of `pid`, also of one without a
 /// name.
 std::optional<uintmax_t> descriptorSize(pid_t pid, int fd);

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -89,8 +88,8 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
 // the harness its process id, does what the harness asks ('f': fg; 'k' and
 // a signal number: kill %1), reports a stop with 'S' after taking the
 // terminal back, and ends as the job ended.
-[[noreturn]] void runShell(char** argv, char** envp, const char* outputTo, int control,
-                           int reports) {
+[[noreturn]] void runShell(char** argv, char** envp, const char* outputTo, const char* inputFrom,
+                           int control, int reports) {
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // The shell gives the terminal to its jobs and takes it back, also from
@@ -109,6 +108,12 @@ void describeFlags(std::ostream& os, const char* field, tcflag_t before, tcflag_
     if (outputTo != nullptr) {
       int out = open(outputTo, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (out < 0 || dup2(out, 1) != 1) _exit(126);
+    }
+    if (inputFrom != nullptr && std::strcmp(inputFrom, "closed") == 0) {
+      close(0);
+    } else if (inputFrom != nullptr) {
+      int in = open(inputFrom, O_RDONLY | O_CLOEXEC);
+      if (in < 0 || dup2(in, 0) != 0) _exit(126);
     }
     execve(argv[0], argv, envp);
     static const char msg[] = "e2e harness: cannot start the program\n";
@@ -244,6 +249,7 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
   argv.push_back(nullptr);
   std::vector<std::string> envStrings = childEnvironment(launch.term);
   const char* outputTo = launch.outputTo.empty() ? nullptr : launch.outputTo.c_str();
+  const char* inputFrom = launch.inputFrom.empty() ? nullptr : launch.inputFrom.c_str();
   std::vector<char*> envp;
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -278,7 +284,7 @@ Terminal::Terminal(const std::filesystem::path& workDir, const std::vector<std::
       (void)!write(2, msg, sizeof msg - 1);
       _exit(126);
     }
-    runShell(argv.data(), envp.data(), outputTo, control[0], reports[1]);
+    runShell(argv.data(), envp.data(), outputTo, inputFrom, control[0], reports[1]);
   }
   close(slave);
   close(control[0]);
@@ -440,23 +446,7 @@ bool Terminal::waitForKeyWait(Duration timeout) {
 }
 
 bool Terminal::waitForReadOf(const std::filesystem::path& file, Duration timeout) {
-  std::error_code ignored;
-  const std::string wanted = std::filesystem::weakly_canonical(file, ignored).string();
-  return waitForState(
-      [&] {
-        std::set<uint64_t> reading;
-        for (const auto& [fd, target] : openDescriptors(program_)) {
-          if (target == wanted) reading.insert(static_cast<uint64_t>(fd));
-        }
-        for (const BlockedCall& call : blockedCalls(program_)) {
-          if ((call.number == SYS_read || call.number == SYS_readv) &&
-              reading.count(call.args[0]) != 0) {
-            return true;
-          }
-        }
-        return false;
-      },
-      timeout);
+  return waitForState([&] { return sleepsInReadOf(program_, file); }, timeout);
 }
 
 namespace {

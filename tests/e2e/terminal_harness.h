@@ -62,6 +62,9 @@ struct Launch {
   /// A file that takes the program's standard output instead of the
   /// terminal, or empty for the terminal.
   std::string outputTo;
+  /// A file that gives the program's standard input instead of the
+  /// terminal, "closed" for none at all, or empty for the terminal.
+  std::string inputFrom{};
 };
 
 struct CursorPos {
