@@ -91,7 +91,10 @@ void PosixPlatform::readWindowSize() {
 }
 
 void PosixPlatform::attendTerminal() {
+  // Taking the events also sets the terminal up again after a stop, which
+  // the keys need whatever the output is.
   TerminalEvents events = takeTerminalEvents();
+  if (!screenOnTerminal_) return;
   if (events.resized) readWindowSize();
   if (events.resized || events.resumed) display_.show(pendingOutput_);
 }
@@ -117,7 +120,7 @@ void PosixPlatform::releaseFiles() {
 // --- Console output --------------------------------------------------------
 
 void PosixPlatform::flushOutput() {
-  if (screenOnTerminal_) attendTerminal();
+  if (screenOnTerminal_ || consoleTaken_) attendTerminal();
   if (!pendingOutput_.empty() && !outputLost_) {
     if (int failed = writeAll(kOutput, pendingOutput_.data(), pendingOutput_.size()); failed != 0) {
       // terminate() flushes too, and finds nothing more to write.

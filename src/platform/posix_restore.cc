@@ -167,12 +167,11 @@ void installOne(int sig) {
 void installSignalActions() {
   for (int sig : kEndingSignals) installOne(sig);
   if (g_handleSuspend) installOne(SIGTSTP);
-  // Screens drawn on a terminal are repainted after a stop and after a
-  // resize.
-  if (g_screenIsOurs) {
-    installOne(SIGCONT);
-    installOne(SIGWINCH);
-  }
+  // The terminal taken over is set up again after every stop, whatever the
+  // output is, and screens drawn on a terminal are repainted after a stop
+  // and after a resize.
+  if (g_handleSuspend || g_screenIsOurs) installOne(SIGCONT);
+  if (g_screenIsOurs) installOne(SIGWINCH);
   // A write past the file size limit fails with EFBIG, like a write to a
   // full disk, instead of ending the process (and the lists still to be
   // made).
@@ -247,12 +246,14 @@ TerminalEvents takeTerminalEvents() {
     events.resized = true;
   }
   // Back in the foreground after a stop: the program's terminal mode is set
-  // again. In the background the resumption stays pending, since changing
-  // the terminal from there would stop the process.
+  // again, also when the program's handler did not give it back (SIGSTOP),
+  // since the shell may have set its own meanwhile, as bash does. In the
+  // background the resumption stays pending, since changing the terminal
+  // from there would stop the process.
   if (g_resumed && inForeground()) {
     g_resumed = 0;
     events.resumed = true;
-    if (g_handleSuspend && !g_terminalRaw) {
+    if (g_handleSuspend) {
       SignalsBlocked blocked;
       enterRawMode();
     }
@@ -308,7 +309,7 @@ bool takeOver(bool terminal) {
   g_resumed = 0;
   g_resized = 0;
   g_screenIsOurs = terminal && g_outputIsTerminal;
-  if (g_screenIsOurs) openWakePipe();
+  if (taken || g_screenIsOurs) openWakePipe();
   {
     SignalsBlocked blocked;
     installSignalActions();

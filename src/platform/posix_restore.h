@@ -18,10 +18,11 @@ inline constexpr int kErrors = 2;
 /// is true and standard input is a terminal, also saves the terminal's
 /// settings, switches it to the program's mode and handles Ctrl+Z, which
 /// gives the terminal back until the process is in the foreground again.
-/// When `terminal` is true and standard output is a terminal, resumption
-/// and resizes are watched for (takeTerminalEvents). Returns whether the
-/// terminal was taken over. Throws std::runtime_error, with nothing left
-/// changed, when the terminal cannot be set up.
+/// Resumption is watched for (takeTerminalEvents) when the terminal is taken
+/// over or when `terminal` is true and standard output is a terminal, and
+/// resizes in the latter case. Returns whether the terminal was taken over.
+/// Throws std::runtime_error, with nothing left changed, when the terminal
+/// cannot be set up.
 bool takeOver(bool terminal);
 
 /// Restores what takeOver changed, the latest change first, after writing
@@ -37,8 +38,8 @@ struct TerminalEvents {
   bool resized = false;
 };
 /// Returns and clears the events. A resumption is reported only once the
-/// process is in the foreground, which is also when the terminal is set up
-/// again.
+/// process is in the foreground, which is also when the terminal taken over
+/// is set to the program's mode again, after any stop.
 TerminalEvents takeTerminalEvents();
 /// A descriptor that becomes readable when an event arrives, for the wait
 /// for keys to poll; -1 when events are not watched. Whoever finds it

@@ -1,9 +1,11 @@
 // The screen as the program drew it comes back: after Ctrl+Z and fg, after
-// a window too small for it, and while a slow file is read; a stopped job
-// ends on the signals that end any other.
+// a window too small for it, and while a slow file is read; the terminal is
+// the program's again after any stop, and a stopped job ends on the signals
+// that end any other.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,6 +81,59 @@ TEST(KeptScreen, CtrlZAndFgPaintTheScreenAgainWithTheTypingWhereItWas) {
   EXPECT_EQ(t.waitForExit(), ExitResult::exited(0)) << t.screenDump();
   EXPECT_TRUE(t.settingsRestored());
   EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", book));
+}
+
+// Keys one at a time and unechoed: the terminal as the program sets it.
+bool inProgramMode(const termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO)) == 0 && (settings.c_iflag & ICRNL) == 0;
+}
+
+TEST(KeptScreen, AJobContinuedTakesTheTerminalAgainWhateverTheOutput) {
+  struct Case {
+    const char* what;
+    int signal;  // the stop's, or 0 for Ctrl+Z
+    bool screensInAFile;
+  } cases[] = {
+      {"Ctrl+Z, screens in a file", 0, true},
+      {"SIGSTOP and the shell's settings, screens in a file", SIGSTOP, true},
+      {"SIGSTOP and the shell's settings, screens on the terminal", SIGSTOP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir.path() / "temp");
+    Notebook book = notebook(3);
+    writeFile(dir.path() / "a.dat", book.data);
+
+    const fs::path screens = dir.path() / "screens";
+    Terminal t(dir.path(), {}, Launch{.outputTo = c.screensInAFile ? screens.string() : ""});
+    ASSERT_TRUE(t.waitForKeyWait());
+    t.send("n");
+    ASSERT_TRUE(t.waitForKeyWait());
+    t.send("a.d");
+    ASSERT_TRUE(t.waitForKeyWait());
+    if (c.signal == 0) {
+      ASSERT_TRUE(t.suspend());
+    } else {
+      ASSERT_TRUE(t.stopBy(c.signal));
+      t.shellSetsItsSettings();
+    }
+    EXPECT_TRUE(t.settingsRestored()) << "the terminal is the shell's while the job is stopped";
+    t.foreground();
+    EXPECT_TRUE(t.waitUntil([&] { return inProgramMode(t.currentSettings()); }))
+        << "the terminal was left with the shell's settings";
+    ASSERT_TRUE(t.waitForKeyWait());
+
+    // The rest of the name ends with Enter as CR, and every key counts.
+    t.send("at\r");
+    ASSERT_TRUE(t.waitForKeyWait());
+    t.send("n");
+    ASSERT_TRUE(t.waitForKeyWait());
+    t.send("y");
+    EXPECT_EQ(t.waitForExit(), ExitResult::exited(0));
+    EXPECT_TRUE(t.settingsRestored());
+    EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", book));
+  }
 }
 
 TEST(KeptScreen, ASmallWindowShowsTheNoticeKeysStillWorkAndTheScreenComesBack) {

@@ -571,6 +571,20 @@ void Terminal::sendSignal(int sig) {
 
 bool Terminal::suspend(Duration timeout) {
   send("\x1a");
+  return waitForStop(timeout);
+}
+
+bool Terminal::stopBy(int sig, Duration timeout) {
+  sendSignal(sig);
+  return waitForStop(timeout);
+}
+
+void Terminal::shellSetsItsSettings() {
+  // On Linux the master side sets the slave's settings.
+  tcsetattr(master_, TCSANOW, &original_);
+}
+
+bool Terminal::waitForStop(Duration timeout) {
   auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     pollfd p{reports_, POLLIN, 0};

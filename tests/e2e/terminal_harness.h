@@ -143,6 +143,12 @@ class Terminal {
   /// Types Ctrl+Z and waits until the job has stopped and the shell has
   /// the terminal again.
   bool suspend(Duration timeout = kDefaultTimeout);
+  /// The same for a stop by `sig` (SIGSTOP, say), which the program cannot
+  /// handle.
+  bool stopBy(int sig, Duration timeout = kDefaultTimeout);
+  /// Sets the terminal's settings back to those before the run, as bash
+  /// does when a signal has stopped a job: the job finds them so on `fg`.
+  void shellSetsItsSettings();
   /// As `fg`: the job in the foreground again, and SIGCONT.
   void foreground();
   /// As `kill -SIG %1` of a stopped job: `sig`, then SIGCONT, with the
@@ -173,6 +179,8 @@ class Terminal {
   bool waitForState(const std::function<bool()>& reached, Duration timeout);
   // Whether every byte sent to the program has been read from its terminal.
   bool inputTaken() const;
+  // Waits for the shell's report that the job has stopped.
+  bool waitForStop(Duration timeout);
   void feed(const char* bytes, size_t n);
   void writeAll(std::string_view bytes);
   bool tryReap(bool block);
