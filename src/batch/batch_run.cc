@@ -25,7 +25,7 @@ namespace {
 
 // The reason of a failure as one line for the error stream.
 std::string reasonOf(const Failure& failure, const ListNames& names) {
-  std::string reason = failureReason(failure, shownListName(names.listFileName));
+  std::string reason = failureReason(failure, shownFileName(names.listFileName.view()));
   if (!reason.empty()) return sjis::toUtf8(reason);
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
@@ -88,7 +88,7 @@ void BatchRun::file(const std::string& given) {
   }
   textSpace().releaseAll();
   ListNames names = listNamesFor(Text::make(name));
-  std::string listName = sjis::toUtf8(shownListName(names.listFileName));
+  std::string listName = sjis::toUtf8(shownFileName(names.listFileName.view()));
   try {
     try {
       if (options_.check) {

@@ -9,22 +9,23 @@
 
 namespace mondlst {
 
-void LineReader::open(const Text& name) {
+void LineReader::open(const Text& name, std::string_view shownName) {
   std::string folded = normaliseFileName(name);
   close();
   pieces_.clear();
   lines_.reset();
   ended_ = false;
+  name_ = std::string(shownName.empty() ? name.view() : shownName);
   FileError err;
   FileHandle handle;
   if (!platform_.openFile(folded, &handle, &err)) {
-    raiseFailure(
-        FailureCode::F, "cannot open " + std::string(name.view()) + ": " + err.text,
-        err.kind == FileError::Kind::notFound ? FileTrouble::fileMissing : FileTrouble::none);
+    bool missing =
+        err.kind == FileError::Kind::notFound || err.kind == FileError::Kind::notADirectory;
+    raiseFailure(FailureCode::F, "cannot open " + name_ + ": " + err.text,
+                 missing ? FileTrouble::fileMissing : FileTrouble::none);
   }
   handle_ = handle;
   open_ = true;
-  name_ = std::string(name.view());
 }
 
 void LineReader::close() {

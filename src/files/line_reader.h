@@ -24,8 +24,9 @@ class LineReader {
 
   /// Opens a file for reading, closing the one open before. Raises "F" when
   /// it cannot be opened (with FileTrouble::fileMissing when it does not
-  /// exist).
-  void open(const Text& name);
+  /// exist). Failures name the file by `shownName` when one is given, and
+  /// otherwise by `name`.
+  void open(const Text& name, std::string_view shownName = {});
 
   /// Sets `*line` to the next complete line, without its line end (CR LF, a
   /// lone CR or a lone LF), and returns true. A line longer than

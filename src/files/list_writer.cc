@@ -17,14 +17,17 @@ void ListWriter::create(const Text& name) {
   // The file system finds names whatever their case, so folding would change
   // nothing but the new file's name: it gets the name that the screen shows.
   if (!platform_.createFile(name.view(), &handle, &err)) {
-    // A name that a file to be made is not found by lacks a directory.
-    raiseFailure(
-        FailureCode::F, "cannot create " + std::string(name.view()) + ": " + err.text,
-        err.kind == FileError::Kind::notFound ? FileTrouble::directoryMissing : FileTrouble::none);
+    // Why the file's directory cannot take it: it is missing, or a file
+    // has its name.
+    FileTrouble trouble = FileTrouble::none;
+    if (err.kind == FileError::Kind::notFound) trouble = FileTrouble::directoryMissing;
+    if (err.kind == FileError::Kind::notADirectory) trouble = FileTrouble::notADirectory;
+    raiseFailure(FailureCode::F, "cannot create " + shownFileName(name.view()) + ": " + err.text,
+                 trouble);
   }
   handle_ = handle;
   open_ = true;
-  name_ = std::string(name.view());
+  name_ = shownFileName(name.view());
   writtenName_ = platform_.createdName(handle);
 }
 

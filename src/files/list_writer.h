@@ -54,7 +54,7 @@ class ListWriter {
   Platform& platform_;
   FileHandle handle_ = -1;
   bool open_ = false;
-  std::string name_;  // for the reason shown when the run ends
+  std::string name_;  // as the reason shown when the run ends names it
   std::string writtenName_;
   FileError writeError_;  // kept, so that a write makes no string
   // The block being filled, and space for what runs past it: fewer than

@@ -21,7 +21,8 @@ using FileHandle = int;
 struct FileError {
   enum class Kind {
     none,
-    notFound,  ///< the file, or a directory in its path, does not exist
+    notFound,       ///< the file, or a directory in its path, does not exist
+    notADirectory,  ///< a name in its path that must be a directory is a file
     other,
   };
   Kind kind = Kind::none;
@@ -162,6 +163,11 @@ class Platform {
   /// True where the manuals are files beside the programs, which a help
   /// should point to since no command finds them by the program's name.
   static bool manualsBesidePrograms();
+
+  /// The separator between directories as the system's own messages and
+  /// shells write it, for the names that messages show: a slash on POSIX, a
+  /// backslash on Windows.
+  static char nameSeparator();
 
   /// The program's arguments in UTF-8, the program's name first, for a
   /// program that takes file names: `argc` and `argv` as main() got them

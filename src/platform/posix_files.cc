@@ -21,8 +21,10 @@ namespace {
 
 // The error of a system call, as the platform reports it.
 FileError errorOf(int error) {
-  bool missing = error == ENOENT || error == ENOTDIR;
-  return {missing ? FileError::Kind::notFound : FileError::Kind::other, strerror(error)};
+  FileError::Kind kind = error == ENOENT    ? FileError::Kind::notFound
+                         : error == ENOTDIR ? FileError::Kind::notADirectory
+                                            : FileError::Kind::other;
+  return {kind, strerror(error)};
 }
 
 bool fail(FileError* err, int error) {

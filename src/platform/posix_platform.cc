@@ -239,6 +239,8 @@ std::string Platform::manualOf(std::string_view program) { return std::string(pr
 
 bool Platform::manualsBesidePrograms() { return false; }
 
+char Platform::nameSeparator() { return '/'; }
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

@@ -55,6 +55,13 @@ bool ScriptedPlatform::createFile(std::string_view name, FileHandle* handle, Fil
     *err = {FileError::Kind::notFound, "No such file or directory"};
     return false;
   }
+  // A file where the directory of the name should be, as a file named temp.
+  std::string_view dir = name.substr(0, name.size() - paths::lastComponent(name).size());
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/') &&
+      files.count(keyOf(dir.substr(0, dir.size() - 1))) != 0) {
+    *err = {FileError::Kind::notADirectory, "Not a directory"};
+    return false;
+  }
   *handle = nextHandle_++;
   open_[*handle] = Open{key, true, 0, std::string(name)};
   unclosed[key].clear();

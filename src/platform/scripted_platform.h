@@ -53,7 +53,8 @@ class ScriptedPlatform : public Platform {
   /// The key of `name` in `files`.
   static std::string keyOf(std::string_view name);
 
-  /// Injected failures.
+  /// Injected failures. Besides these, a file is not created in a
+  /// directory that is one of `files`, as a file named temp.
   std::set<std::string> uncreatable;     ///< create fails for these keys
   std::optional<size_t> failReadAtByte;  ///< a read that reaches this offset fails
   std::optional<int> failWriteNumber;    ///< the n-th write (from 1) fails

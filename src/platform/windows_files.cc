@@ -55,7 +55,7 @@ bool failIsADirectory(FileError* err) {
 }
 
 bool failNotADirectory(FileError* err) {
-  *err = {FileError::Kind::notFound, "Not a directory"};
+  *err = {FileError::Kind::notADirectory, "Not a directory"};
   return false;
 }
 

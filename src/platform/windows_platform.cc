@@ -274,6 +274,8 @@ std::string Platform::manualOf(std::string_view program) { return std::string(pr
 
 bool Platform::manualsBesidePrograms() { return true; }
 
+char Platform::nameSeparator() { return '\\'; }
+
 std::vector<std::string> Platform::arguments(int argc, char** argv) {
   // The wide command line, not the code page's argv, which loses every
   // character the code page lacks; its wildcards are the program's to

@@ -1,6 +1,7 @@
 // The list viewer and the repeat prompt that follows every list.
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "files/file_names.h"
 #include "screens/program.h"
 #include "screens/screens.h"
 #include "text/text_ops.h"
@@ -15,7 +16,7 @@ ScreenId listViewer(Program& p) {
   console.clearScreen();
   console.selectChannel(OutputChannel::consoleChannel);
   printLines(console, {kReading});
-  p.lineReader.open(p.state.listFileName);
+  p.lineReader.open(p.state.listFileName, shownFileName(p.state.listFileName.view()));
   int16_t linesOnPage = 0;
   Text line;
   for (;;) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "files/file_names.h"
 #include "lists/failure_reason.h"
 #include "screens/screens.h"
 #include "text/failure_message.h"
@@ -25,7 +26,7 @@ void Program::run() {
     endOfData.disarm();
     lastFailure = failure.code();
     // Said as the batch tool says it; the screen has shown the letter.
-    lastFailureDetail = failureReason(failure, shownListName(state.listFileName));
+    lastFailureDetail = failureReason(failure, shownFileName(state.listFileName.view()));
     next = failureHandler;
   };
   for (;;) {

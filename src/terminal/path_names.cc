@@ -45,6 +45,18 @@ std::string_view lastComponent(std::string_view name) {
   return name.substr(start);
 }
 
+std::string withSeparator(std::string_view name, char separator) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (sjis::isLeadByte(static_cast<uint8_t>(out[i]))) {
+      ++i;  // its second byte may be 0x5C, which is not a separator there
+    } else if (isSeparator(out[i])) {
+      out[i] = separator;
+    }
+  }
+  return out;
+}
+
 std::optional<PathName> splitName(std::string_view name) {
   PathName path;
   if (size_t drive = drivePrefix(name)) {

@@ -40,6 +40,10 @@ std::string foldName(std::string_view sjisName);
 /// double-byte character).
 std::string_view lastComponent(std::string_view sjisName);
 
+/// A Shift-JIS name with each of its separators ("\" or "/", never the
+/// second byte of a double-byte character) replaced by `separator`.
+std::string withSeparator(std::string_view sjisName, char separator);
+
 /// Splits a Shift-JIS name into UTF-8 components. A 0x5C that is the second
 /// byte of a double-byte character belongs to it and separates nothing.
 /// "X:" without a separator after it stays in the current directory. Returns

@@ -23,6 +23,7 @@ enum class FileTrouble {
   none,
   fileMissing,       ///< a file to read does not exist
   directoryMissing,  ///< a file to create has no directory to go in
+  notADirectory,     ///< a file to create has a file where its directory should be
 };
 
 /// A raised failure: an exception that only the places named above catch.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace {
 
 using namespace std::string_literals;
 using Names = std::vector<std::string>;
+
+// A list as messages name it, with the system's separator.
+std::string shownList(const std::string& base) {
+  return std::string("temp") + Platform::nameSeparator() + base;
+}
 
 const std::string kNotebook = "Q#0001#\r\nq\r\nA#0001#\r\na\r\n";
 
@@ -147,10 +153,11 @@ TEST_F(BatchRunTest, AFileThatFailsIsReportedAndTheOthersAreWritten) {
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
             "mondlst-batch: missing.dat and more: cannot open missing.dat: No such file or "
             "directory (a name is taken up to its first space)\n"
-            "mondlst-batch: nolist.dat: cannot write temp/nolist.csv: there is no temp directory "
-            "here (make it with: mkdir temp)\n"
-            "mondlst-batch: caf\u00e9.dat: the name has characters that Shift-JIS cannot hold\n"
-            "mondlst-batch: " +
+            "mondlst-batch: nolist.dat: cannot write " +
+                shownList("nolist.csv") +
+                ": there is no temp directory here (make it with: mkdir temp)\n"
+                "mondlst-batch: caf\u00e9.dat: the name has characters that Shift-JIS cannot hold\n"
+                "mondlst-batch: " +
                 longName +
                 ": a DATA file's name takes 1 to 127 bytes\n"
                 "mondlst-batch: : a DATA file's name takes 1 to 127 bytes\n");
@@ -172,11 +179,43 @@ TEST_F(BatchRunTest, AListThatFailsLeavesTheEarlierOneAndTheNextIsWritten) {
   Ran ran = run({"a.dat", "b.dat"});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output, "temp\\b.csv\n");
-  EXPECT_EQ(ran.errors,
-            "mondlst-batch: a.dat: cannot write temp\\a.csv: No space left on device\n");
+  EXPECT_EQ(ran.errors, "mondlst-batch: a.dat: cannot write " + shownList("a.csv") +
+                            ": No space left on device\n");
   EXPECT_EQ(*listFile("a.csv"), "earlier\r\n");
   EXPECT_EQ(*listFile("b.csv"), listOfNotebook("b.dat"));
   EXPECT_TRUE(platform.unclosed.empty());
+}
+
+TEST_F(BatchRunTest, AListThatCannotBeMadeIsNamedWithTheSystemsSeparator) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedPlatform&)> inject;
+    std::string reason;
+  } cases[] = {
+      {"no temp folder",
+       [](ScriptedPlatform& p) { p.uncreatable.insert(ScriptedPlatform::keyOf("temp\\a.csv")); },
+       "cannot write " + shownList("a.csv") +
+           ": there is no temp directory here (make it with: mkdir temp)"},
+      // mkdir would fail there, so it is not offered.
+      {"a file named temp",
+       [](ScriptedPlatform& p) { p.files[ScriptedPlatform::keyOf("temp")] = "a file\r\n"; },
+       "cannot write " + shownList("a.csv") + ": temp is not a directory (it is a file)"},
+      {"a write fails", [](ScriptedPlatform& p) { p.failWriteNumber = 1; },
+       "cannot write " + shownList("a.csv") + ": No space left on device"},
+      {"the close fails", [](ScriptedPlatform& p) { p.failCloseOfCreated = true; },
+       "cannot close " + shownList("a.csv") + ": Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform = ScriptedPlatform();
+    addFile("a.dat", kNotebook);
+    c.inject(platform);
+    Ran ran = run({"a.dat"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output, "");
+    EXPECT_EQ(ran.errors, "mondlst-batch: a.dat: " + c.reason + "\n");
+    EXPECT_EQ(listFile("a.csv"), nullptr);
+  }
 }
 
 TEST_F(BatchRunTest, AListMadeTwiceIsReportedAndTheLastWins) {

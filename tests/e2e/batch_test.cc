@@ -389,6 +389,22 @@ TEST(Batch, MissingTempAndUsageErrors) {
   EXPECT_FALSE(fs::exists(dir.path() / "temp"));
 }
 
+TEST(Batch, ATempThatIsAFileIsNotTakenForAMissingOne) {
+  TempDir dir;
+  writeFile(dir.path() / "a.dat", notebook(1).data);
+  writeFile(dir.path() / "b.dat", notebook(1).data);
+  writeFile(dir.path() / "temp", "a file\r\n");
+  PipedRun run = runPiped({batchProgramPath(), "a.dat", "b.dat"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(
+      run.errors,
+      "mondlst-batch: a.dat: cannot write temp/a.csv: temp is not a directory (it is a file)\n"
+      "mondlst-batch: b.dat: cannot write temp/b.csv: temp is not a directory (it is a file)\n");
+  EXPECT_EQ(readFile(dir.path() / "temp"), "a file\r\n");
+}
+
 // Help and version on the output with status 0; anything else on the
 // command line a usage line on the error stream with status 2, and no run.
 TEST(Options, BothProgramsTellHowTheyAreUsed) {

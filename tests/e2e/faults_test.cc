@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                     writeFile(dir / "temp", "a file, not a directory\r\n");
                     return std::nullopt;
                   },
-                  // As mondlst-batch says it: the name has no directory to go in.
+                  // As mondlst-batch says it; mkdir would fail on the file.
                   "a.dat\r", 'F', "mondlst: F error: cannot write temp/a.csv: ",
-                  "there is no temp directory here (make it with: mkdir temp)"},
+                  "temp is not a directory (it is a file)"},
         FatalCase{"DataNameIsADirectory",
                   [](const fs::path& dir, TmpfsMount&) -> std::optional<std::string> {
                     fs::create_directory(dir / "book.dat");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "files/file_names.h"
 #include "files/line_reader.h"
 #include "files/list_writer.h"
 #include "lists/failure_reason.h"
@@ -266,30 +267,34 @@ TEST(ListBaseName, LastComponentUpToItsFirstDot) {
   }
 }
 
-TEST(ShownListName, TheFolderIsFollowedBySlash) {
+TEST(ShownFileName, AListIsNamedWithTheSystemsSeparator) {
+  const std::string separator(1, Platform::nameSeparator());
   struct Case {
     std::string dataName, shown;
   } cases[] = {
-      {"C:\\VOC\\L1.DAT", "temp/L1.csv"},
+      {"C:\\VOC\\L1.DAT", "temp" + separator + "L1.csv"},
       // The second byte of "表" is a backslash, and stays one.
-      {sjisOf("表\\表.DAT"), sjisOf("temp/表.csv")},
-      {"..\\lesson", "temp/lesson.csv"},
+      {sjisOf("表\\表.DAT"), "temp" + separator + sjisOf("表.csv")},
+      {"..\\lesson", "temp" + separator + "lesson.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataName);
     textSpace().releaseAll();
-    EXPECT_EQ(shownListName(listNamesFor(Text::make(c.dataName)).listFileName), c.shown);
+    EXPECT_EQ(shownFileName(listNamesFor(Text::make(c.dataName)).listFileName.view()), c.shown);
   }
-  // A name that is not a list's is shown as it is.
-  EXPECT_EQ(shownListName(Text::make("words\\a.dat")), "words\\a.dat");
-  EXPECT_EQ(shownListName(Text::make("temporary\\a.csv")), "temporary\\a.csv");
 }
 
 TEST(FailureReason, AMissingListFolderSaysHowToMakeIt) {
+  EXPECT_EQ(
+      failureReason(Failure(FailureCode::F, "cannot create temp\\a.csv: No such file or directory",
+                            FileTrouble::directoryMissing),
+                    "temp/a.csv"),
+      "cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)");
+  // A file in the folder's place: making the folder would fail.
   EXPECT_EQ(failureReason(Failure(FailureCode::F, "cannot create temp\\a.csv: Not a directory",
-                                  FileTrouble::directoryMissing),
+                                  FileTrouble::notADirectory),
                           "temp/a.csv"),
-            "cannot write temp/a.csv: there is no temp directory here (make it with: mkdir temp)");
+            "cannot write temp/a.csv: temp is not a directory (it is a file)");
   // Any other failure is said by its own detail, or not at all.
   EXPECT_EQ(
       failureReason(Failure(FailureCode::E, "cannot read a.dat: Input/output error"), "temp/a.csv"),

@@ -553,7 +553,8 @@ TEST_F(PosixFilesTest, AFailureSaysWhetherANameIsMissing) {
   } rows[] = {
       {"a file that is not there", false, "NONE.DAT", FileError::Kind::notFound},
       {"a directory that is not there", true, "NODIR\\A.CSV", FileError::Kind::notFound},
-      {"a file on the way", true, "BOOK.DAT\\A.CSV", FileError::Kind::notFound},
+      {"a file on the way", true, "BOOK.DAT\\A.CSV", FileError::Kind::notADirectory},
+      {"a file on the way to read", false, "BOOK.DAT\\A.DAT", FileError::Kind::notADirectory},
       {"a directory to read", false, "TEMP", FileError::Kind::other},
       {"a directory to replace", true, "TEMP", FileError::Kind::other},
   };

@@ -92,7 +92,7 @@ TEST_F(WindowsFilesTest, FailuresSayWhetherANameIsMissing) {
       {"SUB", false, Kind::other, "Is a directory"},
       {"", false, Kind::notFound, nullptr},
       {"NODIR\\A.CSV", true, Kind::notFound, nullptr},
-      {"A.DAT\\B.CSV", true, Kind::notFound, "Not a directory"},
+      {"A.DAT\\B.CSV", true, Kind::notADirectory, "Not a directory"},
       {"SUB", true, Kind::other, "Is a directory"},
       {"SUB\\", true, Kind::other, "Is a directory"},
       {"SUB\\..", true, Kind::other, "Is a directory"},

@@ -64,6 +64,8 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
   for (int i = 0; i < 60; ++i) data += "Q#0001#\r\nquestion text\r\nA#0001#\r\nanswer\r\n";
   const std::string building = kClear + lineOf("   一覧ファイル(A.csv)を作成しています。");
   const std::string viewing = kClear + lineOf("   一覧ファイルを読み込んでいます。");
+  // The list as messages name it, with the system's separator.
+  const std::string list = std::string("temp") + Platform::nameSeparator() + "A.csv";
 
   struct Case {
     const char* what;
@@ -79,16 +81,16 @@ TEST(Failures, EachEndsOnTheFatalScreenWithItsLetterOnTheConsole) {
        "mondlst: E error: cannot read A.DAT: Input/output error", building, true},
       {"the list has no folder to go in",
        [](DeletingPlatform& p) { p.uncreatable.insert("TEMP\\A.CSV"); }, 'F',
-       "mondlst: F error: cannot write temp/A.csv: there is no temp directory here (make it "
-       "with: mkdir temp)",
+       "mondlst: F error: cannot write " + list +
+           ": there is no temp directory here (make it with: mkdir temp)",
        building, true},
       {"a write fails: the disk is full", [](DeletingPlatform& p) { p.failWriteNumber = 3; }, 'F',
-       "mondlst: F error: cannot write temp\\A.csv: No space left on device", building, true},
+       "mondlst: F error: cannot write " + list + ": No space left on device", building, true},
       {"the close of the list fails", [](DeletingPlatform& p) { p.failCloseOfCreated = true; }, 'F',
-       "mondlst: F error: cannot close temp\\A.csv: Input/output error", building, true},
+       "mondlst: F error: cannot close " + list + ": Input/output error", building, true},
       {"the list is deleted between the build and the viewer",
        [](DeletingPlatform& p) { p.deleteListsOnClose = true; }, 'F',
-       "mondlst: F error: cannot open temp\\A.csv: No such file or directory", viewing, false},
+       "mondlst: F error: cannot open " + list + ": No such file or directory", viewing, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -50,6 +50,27 @@ TEST(PathNamesTest, SplitsDirectoriesAndDrivePrefixes) {
   }
 }
 
+TEST(PathNamesTest, SeparatorsAreReplacedButNotTheSecondByteOfACharacter) {
+  struct Row {
+    std::string name;
+    char separator;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"temp\\A.csv", '/', "temp/A.csv"},
+      {"temp/A.csv", '\\', "temp\\A.csv"},
+      {"C:\\VOC/L1.DAT", '/', "C:/VOC/L1.DAT"},
+      {"LESSON1.DAT", '/', "LESSON1.DAT"},
+      // 0x5C as the second byte of ソ and 表 stays.
+      {"\x83\x5c\\\x95\x5c.csv", '/', "\x83\x5c/\x95\x5c.csv"},
+      {"\xb1\\\xb1", '/', "\xb1/\xb1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.name));
+    EXPECT_EQ(withSeparator(row.name, row.separator), row.shown);
+  }
+}
+
 TEST(PathNamesTest, NamesThatDoNotConvertAreRefused) {
   const std::string rows[] = {
       "A\x82",         // a lead byte with nothing after it
