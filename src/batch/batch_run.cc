@@ -58,6 +58,7 @@ class BatchRun {
     printError(platform_, "mondlst-batch: " + given + ": " + reason);
     status_ = 1;
   }
+  void noteCut(const std::string& given, const ListNames& names);
   void check(const std::string& given, const ListNames& names);
   void printListName(const std::string& listName);
   void noteMade(const std::string& given, const ListNames& names, const std::string& listName);
@@ -88,6 +89,7 @@ void BatchRun::file(const std::string& given) {
   }
   textSpace().releaseAll();
   ListNames names = listNamesFor(Text::make(name));
+  if (names.dataFileName.size() != name.size()) noteCut(given, names);
   std::string listName = sjis::toUtf8(shownFileName(names.listFileName.view()));
   try {
     try {
@@ -105,17 +107,21 @@ void BatchRun::file(const std::string& given) {
     printListName(listName);
     noteMade(given, names, listName);
   } catch (const Failure& failure) {
-    std::string reason = reasonOf(failure, names);
-    if (names.dataFileName.size() != name.size()) {
-      reason += " (a name is taken up to its first space)";
-    }
-    fail(given, reason);
+    fail(given, reasonOf(failure, names));
     // A list that failed is never closed, so its earlier file stays; what
     // was kept for it is given up at once, so that the next lists have it.
     writer_.discard();
     reader_.close();
     endOfData_.disarm();
   }
+}
+
+void BatchRun::noteCut(const std::string& given, const ListNames& names) {
+  // The builder takes a name up to its first space, as index entries need;
+  // without a word, the file read would pass for the one given.
+  std::string read = sjis::toUtf8(names.dataFileName.view());
+  printError(platform_, "mondlst-batch: " + given + ": reads " + (read.empty() ? "nothing" : read) +
+                            " instead (a name is taken up to its first space)");
 }
 
 void BatchRun::check(const std::string& given, const ListNames& names) {

@@ -138,6 +138,50 @@ TEST_F(BatchRunTest, NamesAreExactToAPipeAndSafeOnATerminal) {
   }
 }
 
+TEST_F(BatchRunTest, ANameCutAtItsFirstSpaceIsNotedInBothModes) {
+  struct Case {
+    Names args;
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {{"lesson 1.dat"},
+       0,
+       "temp\\lesson.csv\n",
+       "mondlst-batch: lesson 1.dat: reads lesson instead (a name is taken up to its first "
+       "space)\n"},
+      {{"--check", "lesson 1.dat"},
+       0,
+       "",
+       "mondlst-batch: lesson 1.dat: reads lesson instead (a name is taken up to its first "
+       "space)\nlesson 1.dat: no problems\n"},
+      // The cut name fails as any other.
+      {{"missing.dat and more"},
+       1,
+       "",
+       "mondlst-batch: missing.dat and more: reads missing.dat instead (a name is taken up to its "
+       "first space)\n"
+       "mondlst-batch: missing.dat and more: cannot open missing.dat: No such file or directory\n"},
+      {{" lesson"},
+       1,
+       "",
+       "mondlst-batch:  lesson: reads nothing instead (a name is taken up to its first space)\n"
+       "mondlst-batch:  lesson: empty file name\n"},
+      // A name without a space has no note.
+      {{"lesson"}, 0, "temp\\lesson.csv\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    platform = ScriptedPlatform();
+    addFile("lesson", kNotebook);
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.output, c.output);
+    EXPECT_EQ(ran.errors, c.errors);
+  }
+  EXPECT_EQ(*listFile("lesson.csv"), listOfNotebook("lesson"));
+}
+
 TEST_F(BatchRunTest, AFileThatFailsIsReportedAndTheOthersAreWritten) {
   addFile("a.dat", kNotebook);
   addFile("c.dat", kNotebook);
@@ -145,14 +189,12 @@ TEST_F(BatchRunTest, AFileThatFailsIsReportedAndTheOthersAreWritten) {
   addFile("nolist.dat", kNotebook);
   platform.uncreatable.insert(ScriptedPlatform::keyOf("temp\\nolist.csv"));
   const std::string longName = std::string(124, 'n') + ".dat";
-  Ran ran = run({"a.dat", "missing.dat", "missing.dat and more", "c.dat", "nolist.dat",
-                 "caf\u00e9.dat", longName, "", "季節.dat"});
+  Ran ran = run(
+      {"a.dat", "missing.dat", "c.dat", "nolist.dat", "caf\u00e9.dat", longName, "", "季節.dat"});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output, "temp\\a.csv\ntemp\\c.csv\ntemp\\季節.csv\n");
   EXPECT_EQ(ran.errors,
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
-            "mondlst-batch: missing.dat and more: cannot open missing.dat: No such file or "
-            "directory (a name is taken up to its first space)\n"
             "mondlst-batch: nolist.dat: cannot write " +
                 shownList("nolist.csv") +
                 ": there is no temp directory here (make it with: mkdir temp)\n"
