@@ -90,6 +90,12 @@ void BatchRun::file(const std::string& given) {
   textSpace().releaseAll();
   ListNames names = listNamesFor(Text::make(name));
   if (names.dataFileName.size() != name.size()) noteCut(given, names);
+  // The list's header row holds the name: a line break there would split
+  // the row. A check writes no list, so it reads such a file all the same.
+  if (!options_.check && hasControlByte(names.dataFileName.view())) {
+    fail(given, "the name has control characters that a list cannot hold");
+    return;
+  }
   std::string listName = sjis::toUtf8(shownFileName(names.listFileName.view()));
   try {
     try {

@@ -109,33 +109,72 @@ TEST_F(BatchRunTest, AHelpOrVersionThatIsLostIsAFailure) {
   }
 }
 
-TEST_F(BatchRunTest, NamesAreExactToAPipeAndSafeOnATerminal) {
-  const std::string hostile = "evil\x1b]0;T\x07";
+TEST_F(BatchRunTest, EachNameEndsWithANewlineOrANul) {
   struct Case {
     bool terminal;
     Names args;
     std::string output;
   } cases[] = {
-      {false, {hostile + ".dat", "plain.dat"}, "temp\\" + hostile + ".csv\ntemp\\plain.csv\n"},
-      {false,
-       {"-0", hostile + ".dat", "plain.dat"},
-       "temp\\" + hostile + ".csv" + '\0' + "temp\\plain.csv" + '\0'},
-      {true, {hostile + ".dat", "plain.dat"}, "temp\\evil\u241B]0;T\u2407.csv\ntemp\\plain.csv\n"},
-      {true, {"--null", hostile + ".dat"}, "temp\\evil\u241B]0;T\u2407.csv"s + '\0'},
+      {false, {"a.dat", "plain.dat"}, "temp\\a.csv\ntemp\\plain.csv\n"},
+      {false, {"-0", "a.dat", "plain.dat"}, "temp\\a.csv"s + '\0' + "temp\\plain.csv" + '\0'},
+      {true, {"a.dat", "plain.dat"}, "temp\\a.csv\ntemp\\plain.csv\n"},
+      {true, {"--null", "a.dat"}, "temp\\a.csv"s + '\0'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     platform = ScriptedPlatform();
     platform.outputTerminal = c.terminal;
-    addFile(hostile + ".dat", kNotebook);
+    addFile("a.dat", kNotebook);
     addFile("plain.dat", kNotebook);
     Ran ran = run(c.args);
     EXPECT_EQ(ran.status, 0) << ran.errors;
     EXPECT_EQ(ran.output, c.output);
     EXPECT_EQ(ran.errors, "");
-    ASSERT_NE(listFile(hostile + ".csv"), nullptr);
-    EXPECT_EQ(*listFile(hostile + ".csv"), listOfNotebook(hostile + ".dat"));
+    ASSERT_NE(listFile("a.csv"), nullptr);
+    EXPECT_EQ(*listFile("a.csv"), listOfNotebook("a.dat"));
   }
+}
+
+TEST_F(BatchRunTest, ANameWithAControlCharacterMakesNoListButIsChecked) {
+  struct Case {
+    std::string name;
+    std::string shown;  // as the error stream shows it
+  } cases[] = {
+      {"x\ny.dat", "x\u240Ay.dat"},     {"x\r\ny.dat", "x\u240D\u240Ay.dat"},
+      {"tab\t.dat", "tab\u2409.dat"},   {"evil\x1b]0;T\x07.dat", "evil\u241B]0;T\u2407.dat"},
+      {"del\x7f.dat", "del\u2421.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    platform = ScriptedPlatform();
+    addFile(c.name, kNotebook);
+    addFile("plain.dat", kNotebook);
+    // The file fails and the next is written.
+    Ran made = run({c.name, "plain.dat"});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_EQ(made.output, "temp\\plain.csv\n");
+    EXPECT_EQ(made.errors, "mondlst-batch: " + c.shown +
+                               ": the name has control characters that a list cannot "
+                               "hold\n");
+    EXPECT_EQ(platform.createdNames, Names{"temp\\plain.csv"});
+    // A check writes no list, so it reads the file.
+    platform.standardErrors.clear();
+    platform.standardOutput.clear();
+    addFile(c.name, "A#0001#\r\n");
+    Ran checked = run({"--check", c.name});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.output, c.shown +
+                                  ":1: warning: answer marker without a question marker before "
+                                  "it: its row has no question text [answer-without-question]\n");
+    EXPECT_EQ(checked.errors, c.shown + ": 1 warning\n");
+  }
+  // A control character past the first space is not read, and not written.
+  platform = ScriptedPlatform();
+  addFile("a.dat", kNotebook);
+  Ran cut = run({"a.dat x\ny"});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.output, "temp\\a.csv\n");
+  EXPECT_EQ(*listFile("a.csv"), listOfNotebook("a.dat"));
 }
 
 TEST_F(BatchRunTest, ANameCutAtItsFirstSpaceIsNotedInBothModes) {
@@ -296,18 +335,12 @@ TEST_F(BatchRunTest, AListMadeTwiceIsReportedAndTheLastWins) {
        "temp\\X.csv\n",
        "mondlst-batch: none/X.DAT: cannot open none/X.DAT: No such file or directory\n",
        "a/X.DAT"},
-      // Names on the error stream show their control characters as symbols.
-      {"control characters",
-       {"a/\x1b.dat", "b/\x1b.dat"},
-       "temp\\\x1b.csv\ntemp\\\x1b.csv\n",
-       "temp\\\u241B.csv: made again from b/\u241B.dat; the list of a/\u241B.dat is replaced\n",
-       "b/\x1b.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform = ScriptedPlatform();
     for (const char* folder : {"a/", "b/", "B\\", "c/"}) {
-      for (const char* base : {"X.DAT", "\x1b.dat"}) addFile(std::string(folder) + base, kNotebook);
+      addFile(std::string(folder) + "X.DAT", kNotebook);
     }
     Ran ran = run(c.args);
     EXPECT_EQ(ran.status, 1);
@@ -319,14 +352,14 @@ TEST_F(BatchRunTest, AListMadeTwiceIsReportedAndTheLastWins) {
     EXPECT_EQ(*list, listOfNotebook(c.listFrom));
   }
   // Lists of two names are two lists, and a check makes none.
-  const Names distinct = {"a/X.DAT", "b/\x1b.dat"};
+  const Names distinct = {"a/X.DAT", "b/Y.DAT"};
   const Names checked = {"--check", "a/X.DAT", "b/X.DAT"};
   for (const Names& args : {distinct, checked}) {
     SCOPED_TRACE(args[0]);
     platform = ScriptedPlatform();
     addFile("a/X.DAT", kNotebook);
     addFile("b/X.DAT", kNotebook);
-    addFile("b/\x1b.dat", kNotebook);
+    addFile("b/Y.DAT", kNotebook);
     Ran ran = run(args);
     EXPECT_EQ(ran.status, 0) << ran.errors;
     EXPECT_EQ(ran.errors.find("made again"), std::string::npos) << ran.errors;

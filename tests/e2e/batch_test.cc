@@ -124,29 +124,35 @@ TEST(Batch, TheOldTemporaryListsOfEndedRunsAreRemoved) {
             (std::vector<std::string>{fresh.filename().string(), "a.csv"}));
 }
 
-TEST(Batch, NamesCannotDriveATerminal) {
+TEST(Batch, NamesCannotDriveATerminalNorSplitAList) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
   const std::string hostile = "evil\x1b]0;T\x07";
   writeFile(dir.path() / (hostile + ".dat"), notebook(1).data);
-  // The name on the output stream (a file here) stays exact, for scripts;
-  // with -0 it ends with a NUL byte instead of a newline.
-  PipedRun exact = runPiped({batchProgramPath(), hostile + ".dat"}, dir.path(), "");
-  EXPECT_EQ(exact.status, 0) << exact.errors;
-  EXPECT_EQ(exact.output, "temp/" + hostile + ".csv\n");
-  PipedRun nulls =
-      runPiped({batchProgramPath(), "-0", hostile + ".dat", "x\ny.dat"}, dir.path(), "");
-  EXPECT_EQ(nulls.output, std::string("temp/") + hostile + ".csv" + '\0');
+  writeFile(dir.path() / "x\ny.dat", notebook(1).data);
+  writeFile(dir.path() / "plain.dat", notebook(1).data);
+  // A name with a control character would put it into the list's header
+  // row, where a line break splits the row: such a file makes no list, and
+  // the others are made.
+  PipedRun nulls = runPiped({batchProgramPath(), "-0", hostile + ".dat", "x\ny.dat", "plain.dat"},
+                            dir.path(), "");
+  EXPECT_EQ(nulls.status, 1);
+  EXPECT_EQ(nulls.output, std::string("temp/plain.csv") + '\0');
+  EXPECT_EQ(
+      nulls.errors,
+      "mondlst-batch: evil\u241B]0;T\u2407.dat: the name has control characters that a list "
+      "cannot hold\n"
+      "mondlst-batch: x\u240Ay.dat: the name has control characters that a list cannot hold\n");
+  EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"plain.csv"});
   // The error stream shows every control character as a symbol.
   PipedRun missing =
-      runPiped({batchProgramPath(), "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
+      runPiped({batchProgramPath(), "--check", "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
   EXPECT_EQ(missing.status, 1);
   for (char c : missing.errors.substr(0, missing.errors.size() - 1)) {
     EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "a control byte reached the error stream";
   }
   EXPECT_NE(missing.errors.find("\u241B]0;pwned\u2407\u241B[2J\u2408.dat"), std::string::npos)
       << missing.errors;
-  EXPECT_NE(nulls.errors.find("x\u240Ay.dat"), std::string::npos) << nulls.errors;
 }
 
 TEST(Batch, ThePrintedNameIsTheListWritten) {
