@@ -10,7 +10,7 @@
 namespace mondlst {
 
 void LineReader::open(const Text& name, std::string_view shownName) {
-  std::string folded = normaliseFileName(name);
+  normaliseFileName(name);  // an empty name fails before the file system
   close();
   pieces_.clear();
   lines_.reset();
@@ -18,7 +18,9 @@ void LineReader::open(const Text& name, std::string_view shownName) {
   name_ = std::string(shownName.empty() ? name.view() : shownName);
   FileError err;
   FileHandle handle;
-  if (!platform_.openFile(folded, &handle, &err)) {
+  // The name as written: the platform folds it itself where it must, and a
+  // file spelled as written is the one meant when another differs in case.
+  if (!platform_.openFile(name.view(), &handle, &err)) {
     bool missing =
         err.kind == FileError::Kind::notFound || err.kind == FileError::Kind::notADirectory;
     raiseFailure(FailureCode::F, "cannot open " + name_ + ": " + err.text,

@@ -14,8 +14,8 @@ void ListWriter::create(const Text& name) {
   // An earlier list that was never closed failed: it goes now, with the
   // space it took, before another is made.
   discard();
-  // The file system finds names whatever their case, so folding would change
-  // nothing but the new file's name: it gets the name that the screen shows.
+  // The name as written, as the line reader gives it too: a file spelled so
+  // is the one replaced, and a new file gets the name that the screen shows.
   if (!platform_.createFile(name.view(), &handle, &err)) {
     // Why the file's directory cannot take it: it is missing, or a file
     // has its name.

@@ -68,6 +68,14 @@ class Platform {
   /// input has ended.
   virtual long bufferedKeyboardInput(char* buffer, size_t capacity) = 0;
 
+  /// The file names that the file services take: Shift-JIS, as the user or
+  /// a file wrote them (paths::splitName tells the form), which the platform
+  /// folds to upper case itself as the program's own system did
+  /// (paths::foldName). Each component is the entry spelled as written if
+  /// there is one, else the one spelled as folded, else one whose name
+  /// differs only in the case of ASCII letters (the smallest byte-wise), so
+  /// that reading, creating and viewing a file find it alike.
+
   /// Opens a file for reading. On failure returns false and sets `*err`.
   virtual bool openFile(std::string_view name, FileHandle* handle, FileError* err) = 0;
 

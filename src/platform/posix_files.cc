@@ -32,21 +32,27 @@ bool fail(FileError* err, int error) {
   return false;
 }
 
-// The file that a file created as `name` in `dir` replaces: an existing
-// file whose name differs only in case, which keeps its spelling, or else a
-// new file spelled as given. Returns 0 or an errno.
-int findTarget(const std::string& dir, const std::string& name, std::string* target,
-               std::optional<struct stat>* earlier) {
-  std::string found;
-  int error = lookUp(dir, name, &found);
+// The name folded to upper case, split; `written` itself should folding
+// ever change how the name splits, which it never should.
+paths::PathName foldedOf(std::string_view name, const paths::PathName& written) {
+  std::optional<paths::PathName> folded = paths::splitName(paths::foldName(name));
+  if (!folded || folded->components.size() != written.components.size()) return written;
+  return *folded;
+}
+
+// The entry that a file created as `written` (`folded` when folded to upper
+// case) in `dir` replaces: an existing file found by that name, which keeps its spelling,
+// or else a new file spelled as written. Returns 0 or an errno.
+int findTarget(NameFinder& names, const std::string& dir, const std::string& written,
+               const std::string& folded, std::string* entry, std::optional<struct stat>* earlier) {
+  int error = names.lookUp(dir, written, folded, NameFinder::Purpose::create, entry);
   if (error == ENOENT) {
-    *target = joinPath(dir, name);
+    *entry = written;
     return 0;
   }
   if (error != 0) return error;
-  *target = joinPath(dir, found);
   struct stat st;
-  if (stat(target->c_str(), &st) != 0) return 0;
+  if (stat(joinPath(dir, *entry).c_str(), &st) != 0) return 0;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   *earlier = st;
   return 0;
@@ -61,7 +67,10 @@ bool PosixPlatform::openFile(std::string_view name, FileHandle* handle, FileErro
   if (!path) return fail(err, EILSEQ);
   if (name.empty()) return fail(err, ENOENT);
   std::string resolved;
-  if (int error = walk(*path, path->components.size(), &resolved)) return fail(err, error);
+  if (int error = names_.walk(*path, foldedOf(name, *path), path->components.size(),
+                              NameFinder::Purpose::read, &resolved)) {
+    return fail(err, error);
+  }
   int fd = open(resolved.empty() ? "." : resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return fail(err, errno);
   struct stat st;
@@ -91,16 +100,23 @@ bool PosixPlatform::createFile(std::string_view name, FileHandle* handle, FileEr
   if (parts.empty() || parts.back() == "." || parts.back() == ".." || path->endsInSeparator) {
     return fail(err, EISDIR);
   }
-  std::string dir;
-  if (int error = walk(*path, parts.size() - 1, &dir)) return fail(err, error);
+  paths::PathName folded = foldedOf(name, *path);
   OpenFile file;
   file.created = true;
+  if (int error =
+          names_.walk(*path, folded, parts.size() - 1, NameFinder::Purpose::create, &file.dir)) {
+    return fail(err, error);
+  }
   std::optional<struct stat> earlier;
-  if (int error = findTarget(dir, parts.back(), &file.target, &earlier)) return fail(err, error);
+  if (int error = findTarget(names_, file.dir, parts.back(), folded.components.back(), &file.entry,
+                             &earlier)) {
+    return fail(err, error);
+  }
+  file.target = joinPath(file.dir, file.entry);
   file.replaces = earlier.has_value();
   discardCreations(file.target);
   int fd;
-  if (int error = openTemp(dir, earlier, file, &fd)) return fail(err, error);
+  if (int error = openTemp(file.dir, earlier, file, &fd)) return fail(err, error);
   files_[fd] = std::move(file);
   *handle = fd;
   return true;
@@ -129,6 +145,8 @@ int PosixPlatform::openTemp(const std::string& dir, const std::optional<struct s
   // named as tempNameBeside names them, of a process id that no longer runs
   // here, and unchanged for longer than any live run leaves its file.
   if (tidied_.insert(dir).second) removeLeftovers(dir);
+  // As the directory is before this file changes it, for its kept listing.
+  file.dirBefore = stateOf(dir);
   SignalsBlocked blocked;
 #if defined(MONDLST_HAVE_O_TMPFILE)
   // Where the file system allows it, the file has no name until it is
@@ -307,6 +325,7 @@ bool PosixPlatform::closeFile(FileHandle handle, FileError* err) {
   if (error != 0) unlink(file.tempName.c_str());
   releaseTempSlot(file.slot);
   if (error != 0) return fail(err, error);
+  names_.noteCreated(file.dir, file.entry, file.dirBefore);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console_platform.h"
+#include "platform/posix_paths.h"
 #include "platform/read_blocks.h"
 #include "platform/write_blocks.h"
 #include "terminal/key_decoder.h"
@@ -51,6 +52,9 @@ class PosixPlatform final : public ConsolePlatform {
     // A created file: its name once closed, and the name it has until then
     // (the same one for an unnamed file that replaces none).
     std::string target;
+    std::string dir;           // of the target ("" for the current directory)
+    std::string entry;         // the target's name in it
+    DirectoryState dirBefore;  // of `dir` before the file was made there
     std::string tempName;
     int slot = -1;
     bool unnamed = false;  // made with O_TMPFILE: no name until it is closed
@@ -90,6 +94,7 @@ class PosixPlatform final : public ConsolePlatform {
   }
   std::minstd_rand random_;
   std::set<std::string> tidied_;  // the directories whose leftovers are removed
+  NameFinder names_;
 };
 
 }  // namespace mondlst::posix

@@ -148,7 +148,7 @@ TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectoryWhereLstatIgnoresC
   std::string pattern = (fs::temp_directory_path() / "mondlst-case-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   testing_support::SystemFaults faults;
-  faults.lstatIgnoresCase = true;
+  faults.namesIgnoreCase = true;
   {
     InDirectory in(pattern);
     testing_support::FaultsArmed armed(faults);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <string>
 
 #include "terminal/path_names.h"
@@ -29,6 +30,8 @@ int __real_close(int fd);
 int __real_linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
 int __real_rename(const char* from, const char* to);
 int __real_lstat(const char* path, struct stat* st);
+int __real_open(const char* path, int flags, ...);
+DIR* __real_opendir(const char* path);
 }
 
 namespace mondlst::testing_support {
@@ -55,6 +58,26 @@ bool interrupted() {
 size_t shortened(size_t count) {
   if (!armed->shortTransfers || count <= 1) return count;
   return 1 + armed->random() % count;
+}
+
+// For a call on `path` that found nothing: the path with its last component
+// spelled as an entry of its directory that differs from it only in the
+// case of ASCII letters, when the names are to be found so; else "".
+std::string spelledAsFound(const char* path) {
+  if (armed == nullptr || !armed->namesIgnoreCase) return "";
+  std::string name = path;
+  size_t slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* d = __real_opendir(dir.c_str());
+  if (d == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(d)) {
+    if (mondlst::paths::sameIgnoringAsciiCase(entry->d_name, base)) found = entry->d_name;
+  }
+  closedir(d);
+  if (found.empty()) return "";
+  return slash == std::string::npos ? found : dir + found;
 }
 
 }  // namespace
@@ -113,26 +136,36 @@ int __wrap_rename(const char* from, const char* to) {
 
 int __wrap_lstat(const char* path, struct stat* st) {
   int result = __real_lstat(path, st);
-  if (result == 0 || errno != ENOENT || faults::armed == nullptr ||
-      !faults::armed->lstatIgnoresCase) {
-    return result;
-  }
-  std::string name = path;
-  size_t slash = name.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return result;
-  std::string found;
-  while (dirent* entry = readdir(d)) {
-    if (mondlst::paths::sameIgnoringAsciiCase(entry->d_name, base)) found = entry->d_name;
-  }
-  closedir(d);
+  if (result == 0 || errno != ENOENT) return result;
+  std::string found = faults::spelledAsFound(path);
   if (found.empty()) {
     errno = ENOENT;
     return -1;
   }
-  return __real_lstat((slash == std::string::npos ? found : dir + found).c_str(), st);
+  return __real_lstat(found.c_str(), st);
+}
+
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = static_cast<mode_t>(va_arg(rest, int));
+    va_end(rest);
+  }
+  int fd = __real_open(path, flags, mode);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  std::string found = faults::spelledAsFound(path);
+  if (found.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return __real_open(found.c_str(), flags, mode);
+}
+
+DIR* __wrap_opendir(const char* path) {
+  if (faults::armed != nullptr && faults::failsNow(Call::opendir)) return nullptr;
+  return __real_opendir(path);
 }
 
 }  // extern "C"

@@ -11,8 +11,8 @@
 
 namespace mondlst::testing_support {
 
-enum class Call { read, write, close, linkat, rename };
-inline constexpr size_t kCalls = 5;
+enum class Call { read, write, close, linkat, rename, opendir };
+inline constexpr size_t kCalls = 6;
 
 struct SystemFaults {
   /// For each call: which one of its kind since arming fails (1 the first,
@@ -23,10 +23,10 @@ struct SystemFaults {
   bool shortTransfers = false;
   /// Reads and writes are sometimes interrupted before they move a byte.
   bool interrupts = false;
-  /// lstat finds a name whose last component differs from an entry of its
-  /// directory only in the case of ASCII letters, as on a file system that
-  /// ignores case (FAT, APFS), whatever the file system under the test.
-  bool lstatIgnoresCase = false;
+  /// lstat and open find a name whose last component differs from an entry
+  /// of its directory only in the case of ASCII letters, as on a file system
+  /// that ignores case (FAT, APFS), whatever the file system under the test.
+  bool namesIgnoreCase = false;
   /// rename ends the process with SIGKILL before it renames, as a kill in
   /// the instant before the call would.
   bool killAtRename = false;
