@@ -169,6 +169,32 @@ TEST(Batch, ThePrintedNameIsTheListWritten) {
   EXPECT_FALSE(fs::exists(dir.path() / "temp" / "FRUIT.csv"));
 }
 
+TEST(Batch, OfTwoFilesWhoseNamesDifferInCaseTheOneNamedIsRead) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  writeFile(dir.path() / "a.dat", notebook(1).data);
+  writeFile(dir.path() / "A.DAT", notebook(2).data + "Q#0003#\r\n");
+  PipedRun lower = runPiped({batchProgramPath(), "a.dat"}, dir.path(), "");
+  EXPECT_EQ(lower.status, 0) << lower.errors;
+  EXPECT_EQ(lower.output, "temp/a.csv\n");
+  EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", notebook(1)));
+  PipedRun checks = runPiped({batchProgramPath(), "--check", "a.dat", "A.DAT"}, dir.path(), "");
+  EXPECT_EQ(checks.status, 1);
+  EXPECT_EQ(checks.output,
+            "A.DAT:9: warning: question marker without an answer marker before the end of the "
+            "data: it gets no row [question-without-answer]\n");
+  EXPECT_EQ(checks.errors, "a.dat: no problems\nA.DAT: 1 warning\n");
+  // The list of the other one replaces that list, as a list in another
+  // case always does.
+  PipedRun upper = runPiped({batchProgramPath(), "A.DAT"}, dir.path(), "");
+  EXPECT_EQ(upper.status, 0) << upper.errors;
+  EXPECT_EQ(upper.output, "temp/a.csv\n");
+  // Its header and rows are A.DAT's.
+  std::string rows = listOf("A.DAT", notebook(2));
+  rows.resize(rows.find(notebook(2).rows) + notebook(2).rows.size());
+  EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv").substr(0, rows.size()), rows);
+}
+
 TEST(Batch, AListMadeTwiceInOneRunIsAFailure) {
   // Two notebooks of one base name make one list, and the second wins; in
   // another case the file system finds the same list.

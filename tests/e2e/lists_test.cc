@@ -201,5 +201,25 @@ TEST(Scripts, APipedScriptGetsPastPagePausesAndMakesTwoLists) {
   EXPECT_EQ(readFile(dir.path() / "temp" / "b.csv"), listOf("b.dat", second));
 }
 
+// Of two files whose names differ only in case, and of temp/ beside TEMP/,
+// the one spelled as named is read, written and shown.
+TEST(Scripts, TheFilesSpelledAsNamedAreReadWrittenAndShown) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "temp");
+  fs::create_directory(dir.path() / "TEMP");
+  writeFile(dir.path() / "a.dat", notebook(1, "lower").data);
+  writeFile(dir.path() / "A.DAT", notebook(2, "upper").data);
+
+  PipedRun run = runPiped({programPath()}, dir.path(), "na.dat\r\nny");
+  ASSERT_TRUE(run.ended) << "still running at the deadline";
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(run.output.find("lower 1"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("upper"), std::string::npos) << run.output;
+  EXPECT_EQ(namesIn(dir.path() / "temp"), std::vector<std::string>{"a.csv"});
+  EXPECT_EQ(readFile(dir.path() / "temp" / "a.csv"), listOf("a.dat", notebook(1, "lower")));
+  EXPECT_EQ(namesIn(dir.path() / "TEMP"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace mondlst::e2e
