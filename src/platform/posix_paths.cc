@@ -151,9 +151,8 @@ int NameFinder::walk(const paths::PathName& written, const paths::PathName& fold
   std::string dir = written.fromRoot ? "/" : "";
   for (size_t i = 0; i < count; ++i) {
     std::string found;
-    const std::string& foldedPart =
-        i < folded.components.size() ? folded.components[i] : written.components[i];
-    if (int error = lookUp(dir, written.components[i], foldedPart, purpose, &found)) return error;
+    const std::string& part = written.components[i];
+    if (int error = lookUp(dir, part, folded.components[i], purpose, &found)) return error;
     dir = joinPath(dir, found);
   }
   *resolved = dir;

@@ -55,8 +55,9 @@ class NameFinder {
              Purpose purpose, std::string* found);
 
   /// Looks up the first `count` components of `written` one after another;
-  /// `folded` is the same name folded to upper case, split. Returns 0 and
-  /// the path as the file tree spells it, or an errno.
+  /// `folded` is the same name folded to upper case, split, which has the
+  /// same components but for case. Returns 0 and the path as the file tree
+  /// spells it, or an errno.
   int walk(const paths::PathName& written, const paths::PathName& folded, size_t count,
            Purpose purpose, std::string* resolved);
 

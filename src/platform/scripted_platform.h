@@ -41,8 +41,8 @@ class ScriptedPlatform : public Platform {
   std::optional<std::string> failStandardOutput;
 
   /// The files by their name with ASCII letters in upper case (names are
-  /// matched regardless of case, as on the real platforms), with their
-  /// contents as of their last close.
+  /// matched regardless of case, as on a file system that ignores it), with
+  /// their contents as of their last close.
   std::map<std::string, std::string> files;
   /// Files created and not (yet) closed, with what was written to them, by
   /// the same key.

@@ -3,9 +3,11 @@
 //
 // The program names files as its original system did: Shift-JIS bytes,
 // "\" or "/" between directories, perhaps a drive prefix "X:", ASCII
-// letters in upper case. The file tree is UTF-8 and case-sensitive, so each
-// component is looked up ignoring the case of its ASCII letters. This file
-// has the rules; the platform looks the components up in the directories.
+// letters in any case, which that system folded to upper case. The file
+// tree is UTF-8 and may be case-sensitive, so a component is taken as
+// written where it exists so, and is otherwise looked up ignoring the case
+// of its ASCII letters. This file has the rules; the platform looks the
+// components up in the directories.
 #pragma once
 
 #include <optional>
