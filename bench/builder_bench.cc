@@ -140,7 +140,7 @@ void BM_PieceRows(benchmark::State& state) {
   size_t made = 0;
   for (auto _ : state) {
     RowMaker maker;
-    int32_t lines = 0;
+    int64_t lines = 0;
     for (const std::string& piece : pieces) {
       marks.mark(piece.data(), piece.size() - 1 - kPieceSlack);
       rows.clear();

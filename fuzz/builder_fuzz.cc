@@ -160,14 +160,14 @@ void checkLineByLine(const std::string& bytes) {
 }
 
 struct Warning {
-  int32_t line;
+  int64_t line;
   CheckTag tag;
   std::string message;
 };
 
 class Warnings : public CheckReport {
  public:
-  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+  void warn(int64_t line, CheckTag tag, std::string_view message) override {
     all.push_back({line, tag, std::string(message)});
   }
   std::vector<Warning> all;

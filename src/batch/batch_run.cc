@@ -31,7 +31,7 @@ std::string reasonOf(const Failure& failure, const ListNames& names) {
 }
 
 // "no problems", "1 warning", "2 warnings".
-std::string warningsCounted(int32_t count) {
+std::string warningsCounted(int64_t count) {
   if (count == 0) return "no problems";
   return std::to_string(count) + (count == 1 ? " warning" : " warnings");
 }
@@ -133,7 +133,7 @@ void BatchRun::noteCut(const std::string& given, const ListNames& names) {
 void BatchRun::check(const std::string& given, const ListNames& names) {
   PrintedWarnings warnings(output_, given);
   reader_.open(names.dataFileName);
-  int32_t count = checkDataFile(reader_, warnings).warnings;
+  int64_t count = checkDataFile(reader_, warnings).warnings;
   // The warnings go out before the count that follows them.
   output_.flush();
   printError(platform_, given + ": " + warningsCounted(count));

@@ -27,8 +27,8 @@ bool isPlainAscii(std::string_view bytes) {
 PrintedWarnings::PrintedWarnings(StandardOutput& output, std::string_view given)
     : output_(output), name_(withControlPictures(given)) {}
 
-void PrintedWarnings::warn(int32_t line, CheckTag tag, std::string_view message) {
-  char number[16];
+void PrintedWarnings::warn(int64_t line, CheckTag tag, std::string_view message) {
+  char number[24];
   char* end = std::to_chars(number, number + sizeof number, line).ptr;
   line_.assign(name_);
   line_.push_back(':');

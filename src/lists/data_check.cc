@@ -56,20 +56,20 @@ class FirstLines {
  public:
   /// The line where `number` was seen first, taking `line` for it if it
   /// was not.
-  int32_t firstOf(std::string_view number, int32_t line) {
+  int64_t firstOf(std::string_view number, int64_t line) {
     const char* end = number.data() + number.size();
     unsigned value = 0;
     bool digits = number.size() == kQuestionNumberBytes &&
                   std::from_chars(number.data(), end, value).ptr == end;
-    int32_t& first = digits ? digits_[value] : others_[std::string(number)];
+    int64_t& first = digits ? digits_[value] : others_[std::string(number)];
     if (first == 0) first = line;
     return first;
   }
 
  private:
   // 0 for a number not seen: lines start at 1.
-  std::vector<int32_t> digits_ = std::vector<int32_t>(10000);
-  std::unordered_map<std::string, int32_t> others_;
+  std::vector<int64_t> digits_ = std::vector<int64_t>(10000);
+  std::unordered_map<std::string, int64_t> others_;
 };
 
 // The parts of a message, put one after the other.
@@ -101,7 +101,7 @@ class Checker {
     const PieceMarks& marks = pieces.marks();
     size_t read = lineStartOf(marks, marks.words() * 64);
     markPiece(pieces, read);
-    const int32_t before = totals.lines;
+    const int64_t before = totals.lines;
     MarkedLines lines(pieces.bytes(), marks);
     std::string_view line;
     for (;;) {
@@ -136,7 +136,7 @@ class Checker {
 
  private:
   struct Kept {
-    int32_t line;
+    int64_t line;
     CheckTag tag;
     size_t size;  // of its message in keptText_
   };
@@ -181,7 +181,7 @@ class Checker {
   // A line that started at `start`, where `lines` is past its line end. The
   // warnings that only odd lines get are cold, which keeps the loop small.
   [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
-                                        size_t start, int32_t number) {
+                                        size_t start, int64_t number) {
     if (kind == 'A') answer(number);
     if (kind == 'Q') question(number);
     bool cut = false;
@@ -203,7 +203,7 @@ class Checker {
     }
   }
 
-  void answer(int32_t line) {
+  void answer(int64_t line) {
     ++totals.answers;
     if (open_) {
       flush();
@@ -213,7 +213,7 @@ class Checker {
     }
   }
 
-  void question(int32_t line) {
+  void question(int64_t line) {
     ++totals.questions;
     if (open_) {
       closeQuestion(message(
@@ -231,7 +231,7 @@ class Checker {
     flush();
   }
 
-  [[gnu::cold]] void longLine(int32_t line, size_t whole, char kind) {
+  [[gnu::cold]] void longLine(int64_t line, size_t whole, char kind) {
     std::string_view marker = kind == 'Q'   ? ", which make it a question marker"
                               : kind == 'A' ? ", which make it an answer marker"
                                             : "";
@@ -240,7 +240,7 @@ class Checker {
   }
 
   // The number of a question marker, as a row shows it.
-  void questionNumber(std::string_view marker, int32_t line) {
+  void questionNumber(std::string_view marker, int64_t line) {
     // The message tells the usual number's size in words.
     static_assert(kQuestionNumberBytes == 4);
     std::string_view number = marker.substr(kMarkerHead, kQuestionNumberBytes);
@@ -249,13 +249,13 @@ class Checker {
            message("marker is not \"Q#\", four bytes and \"#\": the question number is \"", number,
                    "\""));
     }
-    if (int32_t first = firstLineOf_.firstOf(number, line); first != line) {
+    if (int64_t first = firstLineOf_.firstOf(number, line); first != line) {
       warn(line, CheckTag::duplicateNumber,
            message("question number \"", number, "\" is used before, on line ", first));
     }
   }
 
-  [[gnu::cold]] void notAMarker(int32_t line, std::string_view text) {
+  [[gnu::cold]] void notAMarker(int64_t line, std::string_view text) {
     bool question = text[0] == 'Q';
     warn(line, CheckTag::notAMarker,
          message(question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
@@ -265,7 +265,7 @@ class Checker {
                  question ? "a question marker" : "an answer marker"));
   }
 
-  [[gnu::cold]] void invalidBytes(int32_t line, std::string_view text, size_t at) {
+  [[gnu::cold]] void invalidBytes(int64_t line, std::string_view text, size_t at) {
     bool lead = sjis::isLeadByte(static_cast<uint8_t>(text[at]));
     bool pair = lead && at + 1 < text.size();
     warn(line, CheckTag::invalidShiftJis,
@@ -286,7 +286,7 @@ class Checker {
   }
 
   // A warning goes out at once, or is kept until the open question closes.
-  void warn(int32_t line, CheckTag tag, std::string_view text) {
+  void warn(int64_t line, CheckTag tag, std::string_view text) {
     ++totals.warnings;
     if (open_) {
       kept_.push_back({line, tag, text.size()});
@@ -317,7 +317,7 @@ class Checker {
   std::vector<size_t> bad_;  // the first byte that begins no character
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
-  int32_t openLine_ = 0;
+  int64_t openLine_ = 0;
   std::string text_;  // the message being put together
   std::vector<Kept> kept_;
   std::string keptText_;

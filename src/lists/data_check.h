@@ -36,15 +36,15 @@ class CheckReport {
   /// A warning about line `line` (the builder's number, the first line is
   /// 1). `message` is a sentence in ASCII, but for a question number, which
   /// it quotes as the DATA file has it; it is valid only during the call.
-  virtual void warn(int32_t line, CheckTag tag, std::string_view message) = 0;
+  virtual void warn(int64_t line, CheckTag tag, std::string_view message) = 0;
 };
 
 /// What the builder would count, as the check saw it.
 struct CheckTotals {
-  int32_t warnings = 0;
-  int32_t questions = 0;  // question markers: the list's count
-  int32_t answers = 0;    // answer markers: the list's rows
-  int32_t lines = 0;      // the lines read
+  int64_t warnings = 0;
+  int64_t questions = 0;  // question markers: the list's count
+  int64_t answers = 0;    // answer markers: the list's rows
+  int64_t lines = 0;      // the lines read
 };
 
 /// Reads the file open in `reader` as the list builder does (to the end of

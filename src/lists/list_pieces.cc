@@ -11,7 +11,7 @@ ListTotals printQuestionRows(LineReader& reader, Console& console, size_t pieceB
   Rows rows;
   rows.reserve(pieceBytes);
   RowMaker maker;
-  int32_t lines = 0;
+  int64_t lines = 0;
   console.selectChannel(OutputChannel::listChannel);
   readPieces(reader, pieceBytes, [&](const LinePieces& pieces, LineReader::Blocks) {
     if (pieces.size() == 0) return;

@@ -20,8 +20,8 @@ class Console;
 inline constexpr size_t kPieceBytes = 64 * 1024;
 
 struct ListTotals {
-  int32_t questions = 0;
-  int32_t lines = 0;  // one more than the lines read, as the summary counts
+  int64_t questions = 0;
+  int64_t lines = 0;  // one more than the lines read, as the summary counts
 };
 
 /// Reads the file open in `reader` to the end of its data, making one read

@@ -12,7 +12,7 @@ void Rows::reserve(size_t bytes) {
   room_ = bytes;
 }
 
-int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
+int64_t makeRows(const char* bytes, const PieceMarks& marks, int64_t before, RowMaker* maker,
                  Rows* rows) {
   MarkedLines lines(bytes, marks);
   std::string_view line;

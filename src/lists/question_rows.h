@@ -30,20 +30,22 @@ inline constexpr size_t kQuestionNumberBytes = 4;
 inline constexpr size_t kUsualMarkerSize = kMarkerHead + kQuestionNumberBytes + 1;
 
 /// The sizes of a row and of its fields. The line where the question
-/// starts and the question number are each copied in kFieldCopy bytes,
-/// the text in kTextCopy; a row shows kLongestRowText bytes of the text at
-/// most, and is cut at kLongestRow bytes. A question's text takes no more
-/// lines once it is longer than kTextTaken bytes.
+/// starts is copied in kNumberCopy bytes, the question number in kFieldCopy
+/// bytes, the text in kTextCopy; a row shows kLongestRowText bytes of the
+/// text at most, and is cut at kLongestRow bytes. A question's text takes no
+/// more lines once it is longer than kTextTaken bytes.
+inline constexpr size_t kNumberCopy = 24;
 inline constexpr size_t kFieldCopy = 16;
 inline constexpr size_t kTextCopy = 80;
 inline constexpr size_t kLongestRowText = 74;
 inline constexpr size_t kLongestRow = 77;
 inline constexpr size_t kTextTaken = 75;
-/// The longest number a row holds: a sign position and ten digits.
-inline constexpr size_t kLongestRowNumber = 11;
+/// The longest number a row holds: a sign position and nineteen digits.
+inline constexpr size_t kLongestRowNumber = kLongestFormattedInteger;
+static_assert(kLongestRowNumber <= kNumberCopy);
 /// What a row's fields may write at most, past its end too.
-inline constexpr size_t kRowWritten = 128;
-static_assert(kFieldCopy + 1 + kLongestRowNumber + 1 + kFieldCopy + 1 + kTextCopy <= kRowWritten);
+inline constexpr size_t kRowWritten = 160;
+static_assert(kNumberCopy + 1 + kLongestRowNumber + 1 + kFieldCopy + 1 + kTextCopy <= kRowWritten);
 
 // A question's text as the builder keeps it, without making a text for
 // every line of a large file. Its buffer goes past what it holds, so that a
@@ -151,37 +153,37 @@ class RowMaker {
   /// only markers matter to the rows.
   bool inQuestion() const { return inQuestion_; }
 
-  int32_t questions = 0;
+  int64_t questions = 0;
 
  private:
-  void startQuestion(std::string_view marker, int32_t line);
-  void addRow(int32_t number, Rows& rows);
+  void startQuestion(std::string_view marker, int64_t line);
+  void addRow(int64_t number, Rows& rows);
 
   bool inQuestion_ = false;
   // Only the first kLongestRowText bytes of the text reach a row, and it
   // takes no more lines once it is longer than kTextTaken bytes.
   QuestionText text_;
-  // Where the question starts and its number, from its marker, each copied
-  // into a row as kFieldCopy bytes.
-  char start_[kFieldCopy] = {};
+  // Where the question starts and its number, from its marker, copied into
+  // a row as kNumberCopy and kFieldCopy bytes.
+  char start_[kNumberCopy] = {};
   size_t startSize_ = 0;
   char number_[kFieldCopy] = {};
   size_t numberSize_ = 0;
 };
 
-inline void RowMaker::startQuestion(std::string_view marker, int32_t line) {
+inline void RowMaker::startQuestion(std::string_view marker, int64_t line) {
   startSize_ = formatIntegerTo(start_, line + 1);
   std::memcpy(number_, marker.data() + kMarkerHead, kQuestionNumberBytes);
   numberSize_ = std::min(marker.size() - kMarkerHead, kQuestionNumberBytes);
   inQuestion_ = true;
 }
 
-inline void RowMaker::addRow(int32_t number, Rows& rows) {
+inline void RowMaker::addRow(int64_t number, Rows& rows) {
   // Each field is taken as one copy of fixed size, and the row cut where it
   // ends.
   char* row = rows.end(kRowWritten);
   size_t length = startSize_;
-  std::memcpy(row, start_, kFieldCopy);
+  std::memcpy(row, start_, kNumberCopy);
   row[length++] = ',';
   length += formatIntegerTo(row + length, number + 1);
   row[length++] = ',';
@@ -196,7 +198,7 @@ inline void RowMaker::addRow(int32_t number, Rows& rows) {
 /// Makes the rows of the lines of a marked piece, which follow `before`
 /// lines, as `maker` takes them from the state the lines before left, and
 /// returns the number of lines read in all.
-int32_t makeRows(const char* bytes, const PieceMarks& marks, int32_t before, RowMaker* maker,
+int64_t makeRows(const char* bytes, const PieceMarks& marks, int64_t before, RowMaker* maker,
                  Rows* rows);
 
 }  // namespace mondlst

@@ -80,8 +80,8 @@ int16_t parseInteger(const Text& t) {
   return static_cast<int16_t>(value);
 }
 
-Text formatInteger(int32_t v) {
-  char buffer[12];
+Text formatInteger(int64_t v) {
+  char buffer[kLongestFormattedInteger];
   return Text::make(std::string_view(buffer, formatIntegerTo(buffer, v)));
 }
 

@@ -44,7 +44,10 @@ int firstByte(const Text& t);
 int16_t parseInteger(const Text& t);
 
 /// A sign position (space or "-") and the decimal digits. Raises "M".
-Text formatInteger(int32_t v);
+Text formatInteger(int64_t v);
+
+/// The most bytes formatInteger() gives: a sign position and 19 digits.
+inline constexpr size_t kLongestFormattedInteger = 20;
 
 /// The eight digits of `v` (below 10^8), the first in the lowest byte, as
 /// values 0 to 9.
@@ -59,15 +62,16 @@ inline uint64_t eightDigits(uint32_t v) {
   return tens | (word - 10 * tens) << 8;                         // 8 digits
 }
 
-/// The bytes of formatInteger(v), written to `out` (room for 12); returns
-/// their count. Makes no text.
-inline size_t formatIntegerTo(char* out, int32_t v) {
+/// The bytes of formatInteger(v), written to `out` (room for
+/// kLongestFormattedInteger); returns their count. Makes no text.
+inline size_t formatIntegerTo(char* out, int64_t v) {
   out[0] = v < 0 ? '-' : ' ';
-  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   if (magnitude >= 100000000) [[unlikely]] {
-    return static_cast<size_t>(std::to_chars(out + 1, out + 12, magnitude).ptr - out);
+    return static_cast<size_t>(
+        std::to_chars(out + 1, out + kLongestFormattedInteger, magnitude).ptr - out);
   }
-  uint64_t word = eightDigits(magnitude);
+  uint64_t word = eightDigits(static_cast<uint32_t>(magnitude));
   // The digits before the first nonzero one are dropped; 0 keeps its last.
   int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
   word = (word >> (8 * dropped)) | 0x3030303030303030;

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 // Each warning as "LINE: MESSAGE [TAG]".
 class CollectedWarnings : public CheckReport {
  public:
-  void warn(int32_t line, CheckTag tag, std::string_view message) override {
+  void warn(int64_t line, CheckTag tag, std::string_view message) override {
     lines.push_back(std::to_string(line) + ": " + std::string(message) + " [" +
                     std::string(checkTagName(tag)) + "]");
   }

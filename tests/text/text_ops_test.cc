@@ -198,7 +198,7 @@ TEST(TextOps, ParseInteger) {
 
 TEST(TextOps, FormatInteger) {
   struct Row {
-    int32_t v;
+    int64_t v;
     std::string_view result;
   };
   const Row rows[] = {
@@ -216,6 +216,13 @@ TEST(TextOps, FormatInteger) {
       {2348881, " 2348881"},
       {2147483647, " 2147483647"},
       {-2147483647 - 1, "-2147483648"},
+      // The line numbers and counts of a file past 2^31 lines.
+      {2147483648, " 2147483648"},
+      {4294967296, " 4294967296"},
+      {9999999999, " 9999999999"},
+      {10000000000, " 10000000000"},
+      {INT64_MAX, " 9223372036854775807"},
+      {INT64_MIN, "-9223372036854775808"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.v);
@@ -226,25 +233,26 @@ TEST(TextOps, FormatInteger) {
 TEST(TextOps, FormattedIntegersAgreeWithTheLibraryAcrossEveryDigitCount) {
   // Every value up to 200000, the edges of every digit count, and a spread
   // of larger ones, both signs.
-  std::vector<int64_t> values;
-  for (int64_t v = 0; v <= 200000; ++v) values.push_back(v);
-  for (int64_t power = 10; power <= 1000000000; power *= 10) {
-    for (int64_t v : {power - 1, power, power + 1}) values.push_back(v);
+  std::vector<uint64_t> values;
+  for (uint64_t v = 0; v <= 200000; ++v) values.push_back(v);
+  for (uint64_t power = 10; power <= 1000000000000000000; power *= 10) {
+    for (uint64_t v : {power - 1, power, power + 1}) values.push_back(v);
   }
-  uint32_t state = 12345;
+  uint64_t state = 12345;
   for (int i = 0; i < 200000; ++i) {
-    state = state * 1664525u + 1013904223u;
-    values.push_back(state >> (i % 31));
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    values.push_back(state >> (1 + i % 63));
   }
-  values.push_back(2147483647);
-  for (int64_t magnitude : values) {
-    for (int64_t v : {magnitude, -magnitude}) {
-      if (v > 2147483647 || v < -2147483648LL) continue;
-      char expected[16];
+  values.push_back(uint64_t{INT64_MAX});
+  for (uint64_t magnitude : values) {
+    for (uint64_t bits : {magnitude, 0 - magnitude, 0 - magnitude - 1}) {
+      auto v = static_cast<int64_t>(bits);
+      char expected[24];
       expected[0] = v < 0 ? '-' : ' ';
-      char* end = std::to_chars(expected + 1, expected + 16, v < 0 ? -v : v).ptr;
-      char out[12];
-      size_t count = formatIntegerTo(out, static_cast<int32_t>(v));
+      uint64_t shown = v < 0 ? 0 - bits : bits;
+      char* end = std::to_chars(expected + 1, expected + sizeof expected, shown).ptr;
+      char out[kLongestFormattedInteger];
+      size_t count = formatIntegerTo(out, v);
       if (std::string_view(out, count) != std::string_view(expected, end - expected)) {
         ADD_FAILURE() << v << " formatted as \"" << std::string_view(out, count) << "\"";
         return;
