@@ -1,9 +1,8 @@
 #include "batch/printed_warnings.h"
 
-#include <charconv>
-
 #include "text/control_bytes.h"
 #include "text/sjis_codec.h"
+#include "text/text_ops.h"
 
 namespace mondlst {
 
@@ -28,8 +27,8 @@ PrintedWarnings::PrintedWarnings(StandardOutput& output, std::string_view given)
     : output_(output), name_(withControlPictures(given)) {}
 
 void PrintedWarnings::warn(int64_t line, CheckTag tag, std::string_view message) {
-  char number[24];
-  char* end = std::to_chars(number, number + sizeof number, line).ptr;
+  char number[kLongestFormattedInteger];
+  char* end = writeDecimal(number, line);
   line_.assign(name_);
   line_.push_back(':');
   line_.append(number, end);

@@ -13,6 +13,7 @@
 #include "text/limits.h"
 #include "text/line_marks.h"
 #include "text/sjis_codec.h"
+#include "text/text_ops.h"
 
 namespace mondlst {
 
@@ -78,6 +79,10 @@ template <std::integral Number>
 void appendPart(std::string& to, Number number) {
   char digits[24];
   to.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+void appendPart(std::string& to, int64_t line) {
+  char digits[kLongestFormattedInteger];
+  to.append(digits, writeDecimal(digits, line));
 }
 // A byte as 0x and two hexadecimal digits.
 std::string hexOf(char byte) {

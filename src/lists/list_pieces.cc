@@ -20,7 +20,7 @@ ListTotals printQuestionRows(LineReader& reader, Console& console, size_t pieceB
     console.printLines(rows.bytes(), rows.longest());
   });
   reader.close();
-  return ListTotals{maker.questions, lines + 1};
+  return ListTotals{maker.questions(), lines + 1};
 }
 
 }  // namespace mondlst

@@ -19,7 +19,10 @@ int64_t makeRows(const char* bytes, const PieceMarks& marks, int64_t before, Row
   for (;;) {
     if (!maker->inQuestion()) lines.passPlainLines();
     size_t start = lines.position();
-    if (!lines.take(&line)) return before + marks.lines();
+    if (!lines.take(&line)) {
+      maker->endPiece();
+      return before + marks.lines();
+    }
     // A line's number is counted only where a row needs it.
     maker->take(
         line, [&] { return before + marks.linesBefore(start) + 1; }, *rows);

@@ -138,7 +138,7 @@ class RowMaker {
     // Most lines are no marker, and a marker's second byte is "#".
     char kind = line.data()[1] == '#' ? markerKind(line) : 0;
     if (kind == 'Q') {
-      ++questions;
+      ++pieceQuestions_;
       startQuestion(line, number());
     } else if (kind == 'A') {
       inQuestion_ = false;
@@ -152,14 +152,24 @@ class RowMaker {
   /// Whether the next line may go into a question's text: outside one,
   /// only markers matter to the rows.
   bool inQuestion() const { return inQuestion_; }
-
-  int64_t questions = 0;
+  /// Adds the question markers of the piece just taken to questions().
+  void endPiece() {
+    questions_ += pieceQuestions_;
+    pieceQuestions_ = 0;
+  }
+  /// The question markers of the pieces taken so far.
+  int64_t questions() const { return questions_; }
 
  private:
   void startQuestion(std::string_view marker, int64_t line);
   void addRow(int64_t number, Rows& rows);
 
   bool inQuestion_ = false;
+  // The markers of the piece being taken, counted in 32 bits (a piece is far
+  // shorter than 2^31 lines): a 64-bit count here left GCC fewer registers
+  // for the loop over the lines, 1.5% more instructions for a list.
+  int32_t pieceQuestions_ = 0;
+  int64_t questions_ = 0;
   // Only the first kLongestRowText bytes of the text reach a row, and it
   // takes no more lines once it is longer than kTextTaken bytes.
   QuestionText text_;
@@ -196,8 +206,8 @@ inline void RowMaker::addRow(int64_t number, Rows& rows) {
 }
 
 /// Makes the rows of the lines of a marked piece, which follow `before`
-/// lines, as `maker` takes them from the state the lines before left, and
-/// returns the number of lines read in all.
+/// lines, as `maker` takes them from the state the lines before left, ends
+/// the piece for `maker` and returns the number of lines read in all.
 int64_t makeRows(const char* bytes, const PieceMarks& marks, int64_t before, RowMaker* maker,
                  Rows* rows);
 

@@ -80,6 +80,13 @@ int16_t parseInteger(const Text& t) {
   return static_cast<int16_t>(value);
 }
 
+size_t formatLongIntegerTo(char* out, int64_t v) {
+  out[0] = v < 0 ? '-' : ' ';
+  uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char* end = std::to_chars(out + 1, out + kLongestFormattedInteger, magnitude).ptr;
+  return static_cast<size_t>(end - out);
+}
+
 Text formatInteger(int64_t v) {
   char buffer[kLongestFormattedInteger];
   return Text::make(std::string_view(buffer, formatIntegerTo(buffer, v)));

@@ -62,21 +62,34 @@ inline uint64_t eightDigits(uint32_t v) {
   return tens | (word - 10 * tens) << 8;                         // 8 digits
 }
 
+/// formatIntegerTo() for a number that is negative or has more than eight
+/// digits.
+size_t formatLongIntegerTo(char* out, int64_t v);
+
 /// The bytes of formatInteger(v), written to `out` (room for
 /// kLongestFormattedInteger); returns their count. Makes no text.
 inline size_t formatIntegerTo(char* out, int64_t v) {
-  out[0] = v < 0 ? '-' : ' ';
-  uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  if (magnitude >= 100000000) [[unlikely]] {
-    return static_cast<size_t>(
-        std::to_chars(out + 1, out + kLongestFormattedInteger, magnitude).ptr - out);
-  }
-  uint64_t word = eightDigits(static_cast<uint32_t>(magnitude));
+  // A negative number is taken as a large one: one test keeps the usual
+  // numbers, the line numbers of a list, on the short path.
+  if (static_cast<uint64_t>(v) >= 100000000) [[unlikely]]
+    return formatLongIntegerTo(out, v);
+  out[0] = ' ';
+  uint64_t word = eightDigits(static_cast<uint32_t>(v));
   // The digits before the first nonzero one are dropped; 0 keeps its last.
   int dropped = std::countr_zero(word | uint64_t{1} << 56) / 8;
   word = (word >> (8 * dropped)) | 0x3030303030303030;
   storeLittle(out + 1, word);
   return static_cast<size_t>(9 - dropped);
+}
+
+/// The decimal digits of `v`, after a "-" when it is negative, as
+/// std::to_chars writes them, from `out` (room for kLongestFormattedInteger);
+/// returns their end.
+inline char* writeDecimal(char* out, int64_t v) {
+  // 32-bit digits take fewer instructions, and most numbers fit.
+  if (static_cast<uint64_t>(v) <= UINT32_MAX)
+    return std::to_chars(out, out + kLongestFormattedInteger, static_cast<uint32_t>(v)).ptr;
+  return std::to_chars(out, out + kLongestFormattedInteger, v).ptr;
 }
 
 /// Gives the whole text space back at once.

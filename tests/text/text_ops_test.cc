@@ -232,7 +232,7 @@ TEST(TextOps, FormatInteger) {
 
 TEST(TextOps, FormattedIntegersAgreeWithTheLibraryAcrossEveryDigitCount) {
   // Every value up to 200000, the edges of every digit count, and a spread
-  // of larger ones, both signs.
+  // of larger ones, both signs: formatted, and written without the space.
   std::vector<uint64_t> values;
   for (uint64_t v = 0; v <= 200000; ++v) values.push_back(v);
   for (uint64_t power = 10; power <= 1000000000000000000; power *= 10) {
@@ -255,6 +255,14 @@ TEST(TextOps, FormattedIntegersAgreeWithTheLibraryAcrossEveryDigitCount) {
       size_t count = formatIntegerTo(out, v);
       if (std::string_view(out, count) != std::string_view(expected, end - expected)) {
         ADD_FAILURE() << v << " formatted as \"" << std::string_view(out, count) << "\"";
+        return;
+      }
+      // As std::to_chars writes them: the "-" or nothing.
+      std::string_view digits(expected, end - expected);
+      if (v >= 0) digits.remove_prefix(1);
+      char* written = writeDecimal(out, v);
+      if (std::string_view(out, written - out) != digits) {
+        ADD_FAILURE() << v << " written as \"" << std::string_view(out, written - out) << "\"";
         return;
       }
     }
