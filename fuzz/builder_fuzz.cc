@@ -160,21 +160,22 @@ void checkLineByLine(const std::string& bytes) {
 }
 
 struct Warning {
-  int64_t line;
+  int32_t line;
+  int32_t column;
   CheckTag tag;
   std::string message;
 };
 
 class Warnings : public CheckReport {
  public:
-  void warn(int64_t line, CheckTag tag, std::string_view message) override {
-    all.push_back({line, tag, std::string(message)});
+  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
+    all.push_back({line, column, tag, std::string(message)});
   }
   std::vector<Warning> all;
 };
 
 bool operator==(const Warning& a, const Warning& b) {
-  return a.line == b.line && a.tag == b.tag && a.message == b.message;
+  return a.line == b.line && a.column == b.column && a.tag == b.tag && a.message == b.message;
 }
 
 // The warnings of those lines, by line and tag, taken plainly one line at a

@@ -26,12 +26,17 @@ bool isPlainAscii(std::string_view bytes) {
 PrintedWarnings::PrintedWarnings(StandardOutput& output, std::string_view given)
     : output_(output), name_(withControlPictures(given)) {}
 
-void PrintedWarnings::warn(int64_t line, CheckTag tag, std::string_view message) {
-  char number[kLongestFormattedInteger];
-  char* end = writeDecimal(number, line);
+void PrintedWarnings::warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) {
+  char number[16];
+  char* end = std::to_chars(number, number + sizeof number, line).ptr;
   line_.assign(name_);
   line_.push_back(':');
   line_.append(number, end);
+  if (column > 0) {
+    end = std::to_chars(number, number + sizeof number, column).ptr;
+    line_.push_back(':');
+    line_.append(number, end);
+  }
   line_.append(": warning: ");
   if (isPlainAscii(message)) {
     line_.append(message);

@@ -1,5 +1,6 @@
 // The warnings of a check as lines of the output, in the form that
-// editors and CI tools read: FILE:LINE: warning: MESSAGE [TAG].
+// editors and CI tools read: FILE:LINE: warning: MESSAGE [TAG], or
+// FILE:LINE:COLUMN: warning: MESSAGE [TAG] where a place in the line matters.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ namespace mondlst {
 class PrintedWarnings : public CheckReport {
  public:
   PrintedWarnings(StandardOutput& output, std::string_view given);
-  void warn(int64_t line, CheckTag tag, std::string_view message) override;
+  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override;
 
  private:
   StandardOutput& output_;

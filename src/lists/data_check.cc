@@ -141,7 +141,8 @@ class Checker {
 
  private:
   struct Kept {
-    int64_t line;
+    int32_t line;
+    int32_t column;
     CheckTag tag;
     size_t size;  // of its message in keptText_
   };
@@ -290,14 +291,16 @@ class Checker {
     return text_;
   }
 
+  void warn(int32_t line, CheckTag tag, std::string_view text) { warnAt(line, 0, tag, text); }
+
   // A warning goes out at once, or is kept until the open question closes.
-  void warn(int64_t line, CheckTag tag, std::string_view text) {
+  void warnAt(int32_t line, int32_t column, CheckTag tag, std::string_view text) {
     ++totals.warnings;
     if (open_) {
-      kept_.push_back({line, tag, text.size()});
+      kept_.push_back({line, column, tag, text.size()});
       keptText_ += text;
     } else {
-      report_.warn(line, tag, text);
+      report_.warn(line, column, tag, text);
     }
   }
 
@@ -307,7 +310,7 @@ class Checker {
     open_ = false;
     std::string_view text = keptText_;
     for (const Kept& k : kept_) {
-      report_.warn(k.line, k.tag, text.substr(0, k.size));
+      report_.warn(k.line, k.column, k.tag, text.substr(0, k.size));
       text.remove_prefix(k.size);
     }
     kept_.clear();

@@ -34,9 +34,11 @@ class CheckReport {
  public:
   virtual ~CheckReport() = default;
   /// A warning about line `line` (the builder's number, the first line is
-  /// 1). `message` is a sentence in ASCII, but for a question number, which
-  /// it quotes as the DATA file has it; it is valid only during the call.
-  virtual void warn(int64_t line, CheckTag tag, std::string_view message) = 0;
+  /// 1) at character `column` of it (the first is 1, a double-byte
+  /// character counts once), or 0 when no place in the line matters.
+  /// `message` is a sentence in ASCII, but for a question number, which it
+  /// quotes as the DATA file has it; it is valid only during the call.
+  virtual void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) = 0;
 };
 
 /// What the builder would count, as the check saw it.

@@ -15,12 +15,14 @@ namespace {
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
 
-// Each warning as "LINE: MESSAGE [TAG]".
+// Each warning as "LINE: MESSAGE [TAG]", or "LINE:COLUMN: MESSAGE [TAG]".
 class CollectedWarnings : public CheckReport {
  public:
-  void warn(int64_t line, CheckTag tag, std::string_view message) override {
-    lines.push_back(std::to_string(line) + ": " + std::string(message) + " [" +
-                    std::string(checkTagName(tag)) + "]");
+  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
+    std::string place = std::to_string(line);
+    if (column > 0) place += ":" + std::to_string(column);
+    lines.push_back(place + ": " + std::string(message) + " [" + std::string(checkTagName(tag)) +
+                    "]");
   }
   Lines lines;
 };
