@@ -7,19 +7,22 @@ namespace mondlst {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: mondlst-batch [-0] [--check] [--] FILE...\n"
+    "usage: mondlst-batch [-0] [--check] [-q] [--] FILE...\n"
     "       mondlst-batch --help | --version\n"
     "Writes the question list of each DATA file to temp/<base name>.csv under the\n"
     "current directory, as mondlst does, and prints the name of each list written.\n"
     "\n"
-    "  -0, --null  end each name printed with a NUL byte instead of a newline\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  -0, --null   end each name printed with a NUL byte instead of a newline\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
-    "  --check     write no list, but check each DATA file: one line for each thing\n"
-    "              that its list would take otherwise than it looks, as\n"
-    "              FILE:LINE: warning: MESSAGE [TAG], and exit status 1 for any\n"
-    "              (e.g. mondlst-batch --check *.dat)\n"
+    "  --check      write no list, but check each DATA file: one line for each thing\n"
+    "               that its list would take otherwise than it looks, as\n"
+    "               FILE:LINE: warning: MESSAGE [TAG] (FILE:LINE:COLUMN: where a\n"
+    "               place in the line matters, in characters), then one summary\n"
+    "               line on the error stream; the manual lists the tags\n"
+    "               (e.g. mondlst-batch --check *.dat)\n"
+    "  -q, --quiet  with --check, print no summary line\n"
     "\n"
     "A name is taken up to its first space, as mondlst takes it, and a note on the\n"
     "error stream names the file read instead. A name with a control character\n"
@@ -28,6 +31,8 @@ constexpr std::string_view kHelp =
     "control characters as symbols.\n"
     "\n"
     "Exit status: 0 when every list was written, 1 when any file failed, 2 for a\n"
+    "usage error. With --check: 0 when no file has a warning, 1 when any has one,\n"
+    "2 when a file could not be read, the warnings could not be written, or for a\n"
     "usage error.\n";
 
 }  // namespace
@@ -45,6 +50,8 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments) {
       options.nulls = true;
     } else if (arg == "--check") {
       options.check = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
     } else if (Platform::asksForHelp(arg)) {
       options.action = BatchOptions::Action::help;
       return options;

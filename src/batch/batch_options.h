@@ -14,6 +14,7 @@ struct BatchOptions {
   Action action = Action::run;
   bool nulls = false;  ///< -0: each name printed ends with a NUL byte
   bool check = false;  ///< --check: the files' warnings, and no list
+  bool quiet = false;  ///< -q: no summary line after a check
   /// The DATA files, as given.
   std::vector<std::string> files;
   /// For a usage error: the option that is not known, or empty when no

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "batch/batch_options.h"
+#include "batch/check_summary.h"
 #include "batch/printed_warnings.h"
 #include "batch/standard_output.h"
 #include "console/console.h"
@@ -30,12 +31,6 @@ std::string reasonOf(const Failure& failure, const ListNames& names) {
   return std::string(1, static_cast<char>(failure.code())) + " error";
 }
 
-// "no problems", "1 warning", "2 warnings".
-std::string warningsCounted(int64_t count) {
-  if (count == 0) return "no problems";
-  return std::to_string(count) + (count == 1 ? " warning" : " warnings");
-}
-
 // The files of one run, each on its own: a file that fails is reported
 // and the run goes on with the next.
 class BatchRun {
@@ -57,6 +52,7 @@ class BatchRun {
   void fail(const std::string& given, const std::string& reason) {
     printError(platform_, "mondlst-batch: " + given + ": " + reason);
     status_ = 1;
+    if (options_.check) summary_.unreadable();
   }
   void noteCut(const std::string& given, const ListNames& names);
   void check(const std::string& given, const ListNames& names);
@@ -73,6 +69,7 @@ class BatchRun {
   // The lists written so far, by their names as the file system matches
   // them, each with the DATA file it was last made from, as given.
   std::map<std::string, std::string> made_;
+  CheckSummary summary_;
   int status_ = 0;
 };
 
@@ -133,11 +130,7 @@ void BatchRun::noteCut(const std::string& given, const ListNames& names) {
 void BatchRun::check(const std::string& given, const ListNames& names) {
   PrintedWarnings warnings(output_, given);
   reader_.open(names.dataFileName);
-  int64_t count = checkDataFile(reader_, warnings).warnings;
-  // The warnings go out before the count that follows them.
-  output_.flush();
-  printError(platform_, given + ": " + warningsCounted(count));
-  if (count > 0) status_ = 1;
+  summary_.checked(checkDataFile(reader_, warnings).warnings);
 }
 
 void BatchRun::printListName(const std::string& listName) {
@@ -161,14 +154,19 @@ void BatchRun::noteMade(const std::string& given, const ListNames& names,
 
 int BatchRun::finish() {
   // Names that never reached the output are a failure of the run: a script
-  // that reads them would miss lists.
+  // that reads them would miss lists. Warnings that never did leave the
+  // check undone, as a file that could not be read does.
   output_.flush();
-  if (!output_.failure().empty()) {
-    printError(platform_,
-               "mondlst-batch: cannot write the names of the lists: " + output_.failure());
-    status_ = 1;
+  const bool lost = !output_.failure().empty();
+  if (lost) {
+    printError(platform_, std::string("mondlst-batch: cannot write the ") +
+                              (options_.check ? "warnings: " : "names of the lists: ") +
+                              output_.failure());
   }
-  return status_;
+  if (!options_.check) return lost ? 1 : status_;
+  // The warnings go out before the summary that follows them.
+  if (!options_.quiet) printError(platform_, summary_.line());
+  return lost ? 2 : summary_.status();
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class BatchRunTest : public ::testing::Test {
 
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
   const std::string usage =
-      "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n";
+      "usage: mondlst-batch [-0] [--check] [-q] [--] FILE... (--help tells more)\n";
   struct Case {
     Names args;
     int status;
@@ -73,7 +73,7 @@ TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
       {{"--version"}, 0, "mondlst-batch 9.8.7\n", ""},
       {{}, 2, "", usage},
       {{"--check", "-0"}, 2, "", usage},
-      {{"-q", "a.dat"}, 2, "", "mondlst-batch: unknown option -q\n" + usage},
+      {{"-x", "a.dat"}, 2, "", "mondlst-batch: unknown option -x\n" + usage},
       // The option as given, but never a control character.
       {{"-\x1b[2J", "a.dat"}, 2, "", "mondlst-batch: unknown option -\u241B[2J\n" + usage},
   };
@@ -383,7 +383,6 @@ TEST_F(BatchRunTest, CheckPrintsEachFilesWarningsAndCountsThem) {
   addFile("evil\x1b[2J.dat", "Q#0001#\r\nA#0001#\r\nend");
   addFile("odd.dat", sjis::fromUtf8("Q#あ") + "\x01#\r\nA#1#\r\n");
   Ran ran = run({"--check", "bad.dat", "missing.dat", "evil\x1b[2J.dat", "odd.dat", "clean.dat"});
-  EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output,
             "bad.dat:1: warning: answer marker without a question marker before it: its row has "
             "no question text [answer-without-question]\n"
@@ -400,21 +399,62 @@ TEST_F(BatchRunTest, CheckPrintsEachFilesWarningsAndCountsThem) {
             "odd.dat:1: warning: marker is not \"Q#\", four bytes and \"#\": the question number "
             "is \"あ\u2401#\" [odd-number]\n");
   EXPECT_EQ(ran.errors,
-            "bad.dat: 5 warnings\n"
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
-            "evil\u241B[2J.dat: 1 warning\n"
-            "odd.dat: 1 warning\n"
-            "clean.dat: no problems\n");
+            "4 files checked, 3 with problems, 7 warnings, 1 could not be read\n");
+  EXPECT_EQ(ran.status, 2);
   EXPECT_TRUE(platform.createdNames.empty());
 }
 
-TEST_F(BatchRunTest, ACheckWithoutWarningsSucceeds) {
-  addFile("a.dat", kNotebook);
-  addFile("b.dat", kNotebook);
-  Ran ran = run({"--check", "-0", "a.dat", "b.dat"});
-  EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(ran.output, "");
-  EXPECT_EQ(ran.errors, "a.dat: no problems\nb.dat: no problems\n");
+TEST_F(BatchRunTest, ACheckEndsWithOneSummaryAndItsStatus) {
+  const std::string missing =
+      "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n";
+  const std::string warning =
+      "bad.dat:3: warning: last line has no line end: its 1 byte is never read "
+      "[unended-last-line]\n";
+  struct Case {
+    Names args;
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {{"--check", "-0", "a.dat", "b.dat"},
+       0,
+       "",
+       "2 files checked, 0 with problems, 0 warnings\n"},
+      {{"--check", "-q", "a.dat", "b.dat"}, 0, "", ""},
+      {{"--check", "bad.dat", "a.dat"},
+       1,
+       warning,
+       "2 files checked, 1 with problems, 1 warning\n"},
+      {{"--check", "--quiet", "bad.dat"}, 1, warning, ""},
+      // A file not read leaves the check undone, whatever the others hold.
+      {{"--check", "a.dat", "missing.dat"},
+       2,
+       "",
+       missing + "1 file checked, 0 with problems, 0 warnings, 1 could not be read\n"},
+      {{"--check", "-q", "bad.dat", "missing.dat"}, 2, warning, missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    platform = ScriptedPlatform();
+    addFile("a.dat", kNotebook);
+    addFile("b.dat", kNotebook);
+    addFile("bad.dat", "Q#0001#\r\nA#0001#\r\nx");
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.output, c.output);
+    EXPECT_EQ(ran.errors, c.errors);
+  }
+}
+
+TEST_F(BatchRunTest, WarningsThatCannotBeWrittenLeaveTheCheckUndone) {
+  addFile("bad.dat", "Q#0001#\r\nA#0001#\r\nx");
+  platform.failStandardOutput = "No space left on device";
+  Ran ran = run({"--check", "bad.dat"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: cannot write the warnings: No space left on device\n"
+            "1 file checked, 1 with problems, 1 warning\n");
 }
 
 }  // namespace

@@ -293,14 +293,14 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
   ASSERT_TRUE(clean.ended);
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.output, "");
-  EXPECT_EQ(clean.errors, "clean.dat: no problems\n");
+  EXPECT_EQ(clean.errors, "1 file checked, 0 with problems, 0 warnings\n");
 
   // -0 is for the names of lists, and there are none.
   PipedRun run = runPiped(
       {batchProgramPath(), "-0", "--check", "bad.dat", "missing.dat", hostile, "clean.dat"},
       dir.path(), "");
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(
       run.output,
       "bad.dat:1: warning: answer marker without a question marker before it: its row has no "
@@ -319,10 +319,8 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
       "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
       "[unended-last-line]\n");
   EXPECT_EQ(run.errors,
-            "bad.dat: 5 warnings\n"
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
-            "evil\u241B[2J.dat: 1 warning\n"
-            "clean.dat: no problems\n");
+            "3 files checked, 2 with problems, 6 warnings, 1 could not be read\n");
   EXPECT_EQ(fs::directory_iterator(dir.path() / "temp"), fs::directory_iterator{});
 }
 
@@ -342,7 +340,7 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
             "odd.dat:1" + odd + "odd.dat:3" + odd +
                 "odd.dat:3: warning: question number \"あ\u2401#\" is used before, on line 1 "
                 "[duplicate-number]\n");
-  EXPECT_EQ(run.errors, "odd.dat: 3 warnings\n");
+  EXPECT_EQ(run.errors, "1 file checked, 1 with problems, 3 warnings\n");
 }
 
 // The notebooks among the samples: the files named *.dat in any case but
@@ -389,6 +387,8 @@ TEST(Batch, TheSampleNotebooksHaveNoProblems) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            std::to_string(argv.size() - 2) + " files checked, 0 with problems, 0 warnings\n");
 }
 
 TEST(Batch, MissingTempAndUsageErrors) {
@@ -405,7 +405,7 @@ TEST(Batch, MissingTempAndUsageErrors) {
        "",
        "mondlst-batch: a.dat: cannot write temp/a.csv: there is no temp directory here (make it "
        "with: mkdir temp)\n"},
-      {{}, 2, "", "usage: mondlst-batch [-0] [--check] [--] FILE... (--help tells more)\n"},
+      {{}, 2, "", "usage: mondlst-batch [-0] [--check] [-q] [--] FILE... (--help tells more)\n"},
       {{"--frobnicate", "a.dat"}, 2, "", "unknown option --frobnicate"},
   };
   for (const Case& c : cases) {
@@ -442,7 +442,7 @@ TEST(Batch, ATempThatIsAFileIsNotTakenForAMissingOne) {
 TEST(Options, BothProgramsTellHowTheyAreUsed) {
   TempDir dir;
   const std::string usage = "usage: mondlst [--help | --version]\n";
-  const std::string batchUsage = "usage: mondlst-batch [-0] [--check] [--] FILE...";
+  const std::string batchUsage = "usage: mondlst-batch [-0] [--check] [-q] [--] FILE...";
   const std::string batchUsageError = batchUsage + " (--help tells more)\n";
   struct Case {
     std::vector<std::string> argv;
@@ -465,10 +465,10 @@ TEST(Options, BothProgramsTellHowTheyAreUsed) {
        ""},
       {{batchProgramPath(), "--version"}, 0, "mondlst-batch " MONDLST_VERSION "\n", ""},
       {{batchProgramPath()}, 2, "", batchUsageError},
-      {{batchProgramPath(), "-q", "a.dat"},
+      {{batchProgramPath(), "-x", "a.dat"},
        2,
        "",
-       "mondlst-batch: unknown option -q\n" + batchUsageError},
+       "mondlst-batch: unknown option -x\n" + batchUsageError},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -557,7 +557,8 @@ TEST(Options, EveryKernelSetChecksAlike) {
 }
 
 // Output that cannot be written, to a full disk or to no output at all:
-// a message on the error stream and status 1, never a silent success.
+// a message on the error stream and status 1 (2 for a check), never a
+// silent success.
 TEST(Options, OutputThatCannotBeWrittenIsReported) {
   TempDir dir;
   fs::create_directory(dir.path() / "temp");
@@ -587,6 +588,16 @@ TEST(Options, OutputThatCannotBeWrittenIsReported) {
       EXPECT_EQ(run.errors, c.what + ": " + o.reason + "\n");
       EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
     }
+  }
+  // Warnings that are lost leave the check undone, as a file not read does.
+  writeFile(dir.path() / "BAD.DAT", "Q#0001#\r\nA#0001#\r\nend");
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(std::string("--check > ") + o.to);
+    PipedRun run = runPiped({batchProgramPath(), "--check", "BAD.DAT"}, dir.path(), "", o.to);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, std::string("mondlst-batch: cannot write the warnings: ") + o.reason +
+                              "\n1 file checked, 1 with problems, 1 warning\n");
   }
 }
 
