@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -178,67 +179,145 @@ bool operator==(const Warning& a, const Warning& b) {
   return a.line == b.line && a.column == b.column && a.tag == b.tag && a.message == b.message;
 }
 
-// The warnings of those lines, by line and tag, taken plainly one line at a
-// time, so that the check is held against a second account of its rules.
-std::vector<std::pair<long, CheckTag>> warningsOf(const std::vector<std::string>& lines,
-                                                  const std::vector<size_t>& lengths, bool zero,
-                                                  size_t unended) {
-  std::vector<std::pair<long, CheckTag>> warnings;
+// Whether a line as read is UTF-8, by the code points that its bytes make:
+// each no shorter than its bytes need, no surrogate and none past U+10FFFF.
+// A character that the cut of a long line leaves unfinished counts when
+// some bytes would finish it.
+bool isUtf8(const std::string& line, bool cut) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  auto valid = [](char32_t cp, size_t size) {
+    return cp >= kLeast[size] && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF;
+  };
+  for (size_t k = 0; k < line.size();) {
+    auto b = static_cast<uint8_t>(line[k]);
+    size_t size = b < 0x80 ? 1 : b >> 5 == 6 ? 2 : b >> 4 == 14 ? 3 : b >> 3 == 30 ? 4 : 0;
+    if (size == 0) return false;
+    char32_t cp = size == 1 ? b : b & (0x7F >> size);
+    for (size_t j = 1; j < size; ++j) {
+      if (k + j == line.size()) {
+        // The least and the greatest code points that the bytes would make.
+        size_t missing = 6 * (size - j);
+        char32_t least = cp << missing, most = least | ((char32_t{1} << missing) - 1);
+        return cut && (valid(least, size) || valid(most, size));
+      }
+      auto c = static_cast<uint8_t>(line[k + j]);
+      if (c >> 6 != 2) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    if (!valid(cp, size)) return false;
+    k += size;
+  }
+  return true;
+}
+
+// A warning of the plain account: its line, tag and column.
+using Told = std::tuple<long, CheckTag, long>;
+
+// The column of the byte at `at` of a line, in Shift-JIS characters from 1.
+long columnOf(const std::string& line, size_t at) {
+  long column = 1;
+  for (size_t k = 0; k < at; ++column) k += sjis::isLeadByte(static_cast<uint8_t>(line[k])) ? 2 : 1;
+  return column;
+}
+
+// The column of the first Shift-JIS byte of a line that begins no character,
+// or 0.
+long invalidColumn(const std::string& line, size_t length) {
+  for (size_t k = 0; k < line.size();) {
+    auto b = static_cast<uint8_t>(line[k]);
+    size_t step = 1;
+    bool bad = false;
+    if (sjis::isLeadByte(b)) {
+      // A lead byte whose second byte is past the cut is not looked at.
+      if (k + 1 == line.size()) {
+        bad = length <= 127;
+      } else {
+        bad =
+            sjis::toUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
+        step = 2;
+      }
+    } else {
+      bad = b >= 0x80 && sjis::toUnicode(b) == 0;
+    }
+    if (bad) return columnOf(line, k);
+    k += step;
+  }
+  return 0;
+}
+
+// Whether a line that is no marker looks like one: "q#" or "a#", or after
+// spaces and tabs "Q#", "A#", "q#" or "a#", or, after any of those, the
+// full-width "Ｑ＃" or "Ａ＃".
+bool isMarkerLike(const std::string& line) {
+  size_t blanks = line.find_first_not_of(" \t");
+  if (blanks == std::string::npos) return false;
+  std::string rest = line.substr(blanks);
+  bool ascii = rest.size() >= 2 && rest[1] == '#' && std::string("QAqa").find(rest[0]) < 4;
+  bool lower = ascii && (rest[0] == 'q' || rest[0] == 'a');
+  bool wide = rest.starts_with("\x82\x70\x81\x94") || rest.starts_with("\x82\x60\x81\x94");
+  return wide || lower || (ascii && blanks > 0);
+}
+
+// The warnings of those lines, by line, tag and column, taken plainly one
+// line at a time, so that the check is held against a second account of
+// its rules.
+std::vector<Told> warningsOf(const std::vector<std::string>& lines,
+                             const std::vector<size_t>& lengths, bool zero, size_t unended,
+                             bool byteOrderMark) {
+  std::vector<Told> warnings;
   std::map<std::string, long> firstLines;
   bool questionOpen = false;
   long questionLine = 0;
+  std::string questionNumber;
+  bool utf8 = true, invalid = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     long n = static_cast<long>(i) + 1;
     bool question = isMarker(line, 'Q'), answer = isMarker(line, 'A');
     if (answer) {
-      if (!questionOpen) warnings.push_back({n, CheckTag::answerWithoutQuestion});
+      if (!questionOpen) warnings.push_back({n, CheckTag::answerWithoutQuestion, 0});
+      if (questionOpen && line.substr(2, 4) != questionNumber)
+        warnings.push_back({n, CheckTag::answerNumberDiffers, 0});
       questionOpen = false;
     }
     if (question) {
-      if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+      if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer, 0});
       questionOpen = true;
       questionLine = n;
+      questionNumber = line.substr(2, 4);
     }
-    if (lengths[i] > 127) warnings.push_back({n, CheckTag::longLine});
+    if (lengths[i] > 127) warnings.push_back({n, CheckTag::longLine, 0});
     if (!question && !answer && line.size() >= 2 && (line[0] == 'Q' || line[0] == 'A') &&
         line[1] == '#') {
-      warnings.push_back({n, CheckTag::notAMarker});
+      size_t hash = line.find_last_of('#');
+      warnings.push_back({n, CheckTag::notAMarker, hash >= 2 ? columnOf(line, hash + 1) : 0});
+    } else if (!question && !answer && isMarkerLike(line)) {
+      warnings.push_back({n, CheckTag::markerLike, 0});
     }
     if (question) {
-      if (line.size() != 7) warnings.push_back({n, CheckTag::oddNumber});
+      if (line.size() != 7) warnings.push_back({n, CheckTag::oddNumber, 0});
       if (!firstLines.emplace(line.substr(2, 4), n).second)
-        warnings.push_back({n, CheckTag::duplicateNumber});
+        warnings.push_back({n, CheckTag::duplicateNumber, 0});
     }
-    for (size_t k = 0; k < line.size();) {
-      auto b = static_cast<uint8_t>(line[k]);
-      size_t step = 1;
-      bool bad = false;
-      if (sjis::isLeadByte(b)) {
-        // A lead byte whose second byte is past the cut is not looked at.
-        if (k + 1 == line.size()) {
-          bad = lengths[i] <= 127;
-        } else {
-          bad = sjis::toUnicode(
-                    static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(line[k + 1]))) == 0;
-          step = 2;
-        }
-      } else {
-        bad = b >= 0x80 && sjis::toUnicode(b) == 0;
-      }
-      if (bad) {
-        warnings.push_back({n, CheckTag::invalidShiftJis});
-        break;
-      }
-      k += step;
+    if (long column = invalidColumn(line, lengths[i]); column > 0) {
+      warnings.push_back({n, CheckTag::invalidShiftJis, column});
+      invalid = true;
     }
+    utf8 = utf8 && isUtf8(line, lengths[i] > 127);
   }
   long end = static_cast<long>(lines.size()) + 1;
-  if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer});
+  if (questionOpen) warnings.push_back({questionLine, CheckTag::questionWithoutAnswer, 0});
   if (zero) {
-    warnings.push_back({end, CheckTag::nulByte});
+    warnings.push_back({end, CheckTag::nulByte, 0});
   } else if (unended > 0) {
-    warnings.push_back({end, CheckTag::unendedLastLine});
+    warnings.push_back({end, CheckTag::unendedLastLine, 0});
+  }
+  // A file saved as UTF-8 gets one warning for all its bytes that are no
+  // Shift-JIS.
+  if (byteOrderMark || (utf8 && invalid)) {
+    std::erase_if(warnings,
+                  [](const Told& w) { return std::get<1>(w) == CheckTag::invalidShiftJis; });
+    warnings.push_back({1, CheckTag::notShiftJisFile, 0});
   }
   std::stable_sort(warnings.begin(), warnings.end());
   return warnings;
@@ -291,9 +370,10 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
     }
   }
   check(toldEnd == (zero != std::string::npos || unended > 0));
-  std::vector<std::pair<long, CheckTag>> told;
-  for (const Warning& w : warnings.all) told.push_back({w.line, w.tag});
-  check(told == warningsOf(lines, lengths, zero != std::string::npos, unended));
+  std::vector<Told> told;
+  for (const Warning& w : warnings.all) told.push_back({w.line, w.tag, w.column});
+  bool byteOrderMark = data.starts_with("\xEF\xBB\xBF");
+  check(told == warningsOf(lines, lengths, zero != std::string::npos, unended, byteOrderMark));
   return warnings.all;
 }
 

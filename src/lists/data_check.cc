@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "files/line_reader.h"
+#include "lists/kept_warnings.h"
+#include "lists/line_slips.h"
+#include "lists/piece_scans.h"
 #include "lists/question_rows.h"
 #include "text/kernels.h"
 #include "text/limits.h"
@@ -19,12 +22,15 @@ namespace mondlst {
 
 std::string_view checkTagName(CheckTag tag) {
   static constexpr std::string_view kNames[] = {
+      "not-shift-jis-file",
       "answer-without-question",
+      "answer-number-differs",
       "question-without-answer",
       "long-line",
       "nul-byte",
       "unended-last-line",
       "not-a-marker",
+      "marker-like",
       "odd-number",
       "duplicate-number",
       "invalid-shift-jis",
@@ -33,22 +39,6 @@ std::string_view checkTagName(CheckTag tag) {
 }
 
 namespace {
-
-// The start of the line that holds the byte at `position`.
-size_t lineStartOf(const PieceMarks& marks, size_t position) {
-  size_t w = position / 64;
-  uint64_t word = marks.ends()[w] & ((uint64_t{1} << (position % 64)) - 1);
-  while (word == 0 && w > 0) word = marks.ends()[--w];
-  return word == 0 ? 0 : w * 64 + static_cast<size_t>(64 - std::countl_zero(word));
-}
-
-// The position of the line end that ends the line holding `position`.
-size_t lineEndOf(const PieceMarks& marks, size_t position) {
-  size_t w = position / 64;
-  uint64_t word = marks.ends()[w] & (~uint64_t{0} << (position % 64));
-  while (word == 0) word = marks.ends()[++w];
-  return w * 64 + static_cast<size_t>(std::countr_zero(word));
-}
 
 // The line of each question number's first marker. A file holds at most
 // 9,999 questions of four-digit numbers that the list counts on; those are
@@ -80,22 +70,15 @@ void appendPart(std::string& to, Number number) {
   char digits[24];
   to.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
-void appendPart(std::string& to, int64_t line) {
-  char digits[kLongestFormattedInteger];
-  to.append(digits, writeDecimal(digits, line));
-}
-// A byte as 0x and two hexadecimal digits.
-std::string hexOf(char byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  auto b = static_cast<uint8_t>(byte);
-  return {'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
-}
 
 // Takes the lines of a file as the row maker does, but passes those that
 // can have nothing to warn of: all but the markers and the few that
 // markPiece() finds. Warnings that come while a question is open are kept
 // until it closes, since whether its marker gets a warning of its own,
-// which comes first, is known only then.
+// which comes first, is known only then; and so are those of a file whose
+// lines have all been UTF-8 so far, since whether it gets one warning at
+// line 1 for being UTF-8, in place of its invalid-shift-jis ones, is known
+// only at a line that is not, or at its end.
 class Checker {
  public:
   explicit Checker(CheckReport& report) : report_(report) {}
@@ -105,6 +88,10 @@ class Checker {
   size_t checkPiece(const LinePieces& pieces) {
     const PieceMarks& marks = pieces.marks();
     size_t read = lineStartOf(marks, marks.words() * 64);
+    if (totals.lines == 0 && maybeUtf8_ && pieces.size() >= kByteOrderMark.size() &&
+        std::string_view(pieces.bytes(), kByteOrderMark.size()) == kByteOrderMark) {
+      byteOrderMark();
+    }
     markPiece(pieces, read);
     const int64_t before = totals.lines;
     MarkedLines lines(pieces.bytes(), marks);
@@ -113,6 +100,8 @@ class Checker {
       lines.passUnmarkedLines(marked_.data(), firstMarked_);
       size_t start = lines.position();
       if (!lines.take(&line)) break;
+      if (start == notUtf8At_) [[unlikely]]
+        notUtf8();
       // As the row maker finds markers.
       char kind = line.data()[1] == '#' ? markerKind(line) : 0;
       checkLine(line, kind, lines, start, before + marks.linesBefore(start) + 1);
@@ -135,18 +124,21 @@ class Checker {
            message("last line has no line end: its ", unended,
                    unended == 1 ? " byte is" : " bytes are", " never read"));
     }
+    if (!maybeUtf8_) return;
+    // Every line is UTF-8: the file is, if it is not Shift-JIS.
+    maybeUtf8_ = false;
+    bool utf8 = invalidKept_;
+    if (utf8) {
+      ++totals.warnings;
+      report_.warn(1, 0, CheckTag::notShiftJisFile, kUtf8FileMessage);
+    }
+    int64_t dropped = kept_.release(report_, utf8);
+    totals.warnings = static_cast<decltype(totals.warnings)>(totals.warnings - dropped);
   }
 
   CheckTotals totals;
 
  private:
-  struct Kept {
-    int32_t line;
-    int32_t column;
-    CheckTag tag;
-    size_t size;  // of its message in keptText_
-  };
-
   // Finds, for the whole piece at once, the few lines that have something
   // to warn of and that are no marker, so that they are not passed: those
   // that may be long and those that are not Shift-JIS.
@@ -162,6 +154,9 @@ class Checker {
     for (size_t w = 0; w < marks.words(); ++w) {
       if (ends[w] == 0 && (w == 0 || ends[w - 1] != 0)) markLine(lineStartOf(marks, w * 64));
     }
+    forEachMarkerLikeLine(pieces, [&](size_t start) { markLine(start); });
+    notUtf8At_ = maybeUtf8_ ? firstLineNotUtf8(pieces, read) : kNoLine;
+    if (notUtf8At_ != kNoLine) markLine(notUtf8At_);
     // Each line that is not Shift-JIS, by its first byte that begins no
     // character; the search goes on at the line after it.
     bad_.clear();
@@ -187,9 +182,9 @@ class Checker {
   // A line that started at `start`, where `lines` is past its line end. The
   // warnings that only odd lines get are cold, which keeps the loop small.
   [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
-                                        size_t start, int64_t number) {
-    if (kind == 'A') answer(number);
-    if (kind == 'Q') question(number);
+                                        size_t start, int32_t number) {
+    if (kind == 'A') answer(line, number);
+    if (kind == 'Q') question(line, number);
     bool cut = false;
     if (line.size() == kLongestLine) {
       // The line end's last byte is the one before the position.
@@ -198,7 +193,7 @@ class Checker {
       if (cut) longLine(number, whole, kind);
     }
     if (kind == 'Q') questionNumber(line, number);
-    if (kind == 0 && startsLikeMarker(line)) notAMarker(number, line);
+    if (kind == 0) textLine(number, line);
     if (nextBad_ < bad_.size() && bad_[nextBad_] < lines.position()) [[unlikely]] {
       // Found in the whole line: only what is read of it counts, and a lead
       // byte that a cut leaves last has its second byte past the cut.
@@ -209,17 +204,40 @@ class Checker {
     }
   }
 
-  void answer(int64_t line) {
+  void answer(std::string_view marker, int32_t line) {
     ++totals.answers;
-    if (open_) {
-      flush();
-    } else {
+    if (!open_) {
       warn(line, CheckTag::answerWithoutQuestion,
            "answer marker without a question marker before it: its row has no question text");
+      return;
     }
+    open_ = false;
+    flush();
+    // The list takes the question's number; the answer's is only read here.
+    if (numberKey(marker) != openNumber_) [[unlikely]]
+      numberDiffers(marker, line);
   }
 
-  void question(int64_t line) {
+  // A marker's number, the bytes that a row shows, as one number that
+  // holds them and their count, for every marker: markers are read for
+  // kPieceStep bytes from their start.
+  static uint64_t numberKey(std::string_view marker) {
+    size_t size = std::min(marker.size() - kMarkerHead, kQuestionNumberBytes);
+    uint64_t bytes = loadLittle<uint32_t>(marker.data() + kMarkerHead);
+    return uint64_t{size} << 32 | (bytes & ((uint64_t{1} << (8 * size)) - 1));
+  }
+
+  [[gnu::cold]] void numberDiffers(std::string_view marker, int32_t line) {
+    char question[kQuestionNumberBytes];
+    storeLittle(question, static_cast<uint32_t>(openNumber_));
+    warn(line, CheckTag::answerNumberDiffers,
+         message("answer marker's number \"", marker.substr(kMarkerHead, kQuestionNumberBytes),
+                 "\" differs from the number \"",
+                 std::string_view(question, static_cast<size_t>(openNumber_ >> 32)),
+                 "\" of its question on line ", openLine_));
+  }
+
+  void question(std::string_view marker, int32_t line) {
     ++totals.questions;
     if (open_) {
       closeQuestion(message(
@@ -228,12 +246,15 @@ class Checker {
     }
     open_ = true;
     openLine_ = line;
+    openKept_ = kept_.size();
+    openNumber_ = numberKey(marker);
   }
 
   // The open question's warning comes before those kept while it was open.
   void closeQuestion(std::string_view text) {
     open_ = false;
-    warn(openLine_, CheckTag::questionWithoutAnswer, text);
+    ++totals.warnings;
+    kept_.insert(openKept_, openLine_, 0, CheckTag::questionWithoutAnswer, text);
     flush();
   }
 
@@ -261,25 +282,49 @@ class Checker {
     }
   }
 
-  [[gnu::cold]] void notAMarker(int64_t line, std::string_view text) {
-    bool question = text[0] == 'Q';
-    warn(line, CheckTag::notAMarker,
-         message(question ? "starts with \"Q#\" but " : "starts with \"A#\" but ",
-                 text.back() == ' ' || text.back() == '\t' ? "ends in a space, not \"#\""
-                                                           : "does not end with \"#\"",
-                 ": it is read as text, not as ",
-                 question ? "a question marker" : "an answer marker"));
+  // A line that the builder takes as text, and that may look like a marker.
+  [[gnu::cold]] void textLine(int32_t line, std::string_view text) {
+    if (startsLikeMarker(text)) {
+      int32_t column = 0;
+      std::string named = notAMarkerMessage(text, &column);
+      warnAt(line, column, CheckTag::notAMarker, named);
+    } else if (text.size() >= 2 &&
+               (kMayStartMarkerLike[static_cast<uint8_t>(text[0])] || text[1] == '#')) {
+      // Most lines come here for their length: these are the few that may
+      // look like markers.
+      std::string named = markerLikeMessage(text);
+      if (!named.empty()) warn(line, CheckTag::markerLike, named);
+    }
   }
 
-  [[gnu::cold]] void invalidBytes(int64_t line, std::string_view text, size_t at) {
-    bool lead = sjis::isLeadByte(static_cast<uint8_t>(text[at]));
-    bool pair = lead && at + 1 < text.size();
-    warn(line, CheckTag::invalidShiftJis,
-         message(pair ? "bytes " : "byte ", hexOf(text[at]), pair ? " " : "",
-                 pair ? hexOf(text[at + 1]) : "", " at byte ", at + 1, " of the line",
-                 pair   ? " are no Shift-JIS character"
-                 : lead ? " begins a double-byte character that has no second byte"
-                        : " is no Shift-JIS character"));
+  [[gnu::cold]] void invalidBytes(int32_t line, std::string_view text, size_t at) {
+    if (utf8File_) return;  // named once, for the whole file
+    bool pair = sjis::isLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < text.size();
+    InvalidBytes bytes{text[at], pair ? text[at + 1] : '\0', static_cast<uint8_t>(at), pair};
+    int32_t column = columnOf(text, at);
+    ++totals.warnings;
+    if (holding()) {
+      invalidKept_ = invalidKept_ || maybeUtf8_;
+      kept_.addInvalidBytes(line, column, bytes);
+    } else {
+      text_.clear();
+      appendInvalidBytesMessage(text_, bytes);
+      report_.warn(line, column, CheckTag::invalidShiftJis, text_);
+    }
+  }
+
+  // A byte-order mark: the file is UTF-8, whatever follows.
+  void byteOrderMark() {
+    maybeUtf8_ = false;
+    utf8File_ = true;
+    warn(1, CheckTag::notShiftJisFile, kByteOrderMarkMessage);
+  }
+
+  // A line that is not UTF-8: the file's warnings need not wait for its end.
+  void notUtf8() {
+    maybeUtf8_ = false;
+    invalidKept_ = false;
+    flush();
   }
 
   // A message put together of its parts, in a buffer that the next one
@@ -293,28 +338,22 @@ class Checker {
 
   void warn(int32_t line, CheckTag tag, std::string_view text) { warnAt(line, 0, tag, text); }
 
-  // A warning goes out at once, or is kept until the open question closes.
+  bool holding() const { return open_ || maybeUtf8_; }
+
+  // A warning goes out at once, or is kept until what comes before it is known.
   void warnAt(int32_t line, int32_t column, CheckTag tag, std::string_view text) {
     ++totals.warnings;
-    if (open_) {
-      kept_.push_back({line, column, tag, text.size()});
-      keptText_ += text;
+    if (holding()) {
+      kept_.add(line, column, tag, text);
     } else {
       report_.warn(line, column, tag, text);
     }
   }
 
-  // The warnings kept go in the order in which they came: that of lines,
-  // and of tags within a line.
+  // The warnings kept go in the order in which they came, that of lines and
+  // of tags within a line, once nothing holds them.
   void flush() {
-    open_ = false;
-    std::string_view text = keptText_;
-    for (const Kept& k : kept_) {
-      report_.warn(k.line, k.column, k.tag, text.substr(0, k.size));
-      text.remove_prefix(k.size);
-    }
-    kept_.clear();
-    keptText_.clear();
+    if (!holding() && !kept_.empty()) kept_.release(report_);
   }
 
   CheckReport& report_;
@@ -325,10 +364,16 @@ class Checker {
   std::vector<size_t> bad_;  // the first byte that begins no character
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
-  int64_t openLine_ = 0;
-  std::string text_;  // the message being put together
-  std::vector<Kept> kept_;
-  std::string keptText_;
+  int32_t openLine_ = 0;
+  size_t openKept_ = 0;      // the warnings kept before it opened
+  uint64_t openNumber_ = 0;  // as numberKey() gives it
+  // Every line so far is UTF-8 (and the file has no byte-order mark).
+  bool maybeUtf8_ = true;
+  bool invalidKept_ = false;    // an invalid-shift-jis warning kept while so
+  bool utf8File_ = false;       // a byte-order mark
+  size_t notUtf8At_ = kNoLine;  // the piece's first line that is not UTF-8
+  std::string text_;            // the message being put together
+  KeptWarnings kept_;
   FirstLines firstLineOf_;
 };
 

@@ -383,24 +383,27 @@ TEST_F(BatchRunTest, CheckPrintsEachFilesWarningsAndCountsThem) {
   addFile("evil\x1b[2J.dat", "Q#0001#\r\nA#0001#\r\nend");
   addFile("odd.dat", sjis::fromUtf8("Q#あ") + "\x01#\r\nA#1#\r\n");
   Ran ran = run({"--check", "bad.dat", "missing.dat", "evil\x1b[2J.dat", "odd.dat", "clean.dat"});
-  EXPECT_EQ(ran.output,
-            "bad.dat:1: warning: answer marker without a question marker before it: its row has "
-            "no question text [answer-without-question]\n"
-            "bad.dat:2: warning: question marker without an answer marker: its text runs on into "
-            "the question on line 4 [question-without-answer]\n"
-            "bad.dat:4: warning: question marker without an answer marker before the end of the "
-            "data: it gets no row [question-without-answer]\n"
-            "bad.dat:4: warning: question number \"0001\" is used before, on line 2 "
-            "[duplicate-number]\n"
-            "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as "
-            "text, not as an answer marker [not-a-marker]\n"
-            "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
-            "[unended-last-line]\n"
-            "odd.dat:1: warning: marker is not \"Q#\", four bytes and \"#\": the question number "
-            "is \"あ\u2401#\" [odd-number]\n");
+  EXPECT_EQ(
+      ran.output,
+      "bad.dat:1: warning: answer marker without a question marker before it: its row has "
+      "no question text [answer-without-question]\n"
+      "bad.dat:2: warning: question marker without an answer marker: its text runs on into "
+      "the question on line 4 [question-without-answer]\n"
+      "bad.dat:4: warning: question marker without an answer marker before the end of the "
+      "data: it gets no row [question-without-answer]\n"
+      "bad.dat:4: warning: question number \"0001\" is used before, on line 2 "
+      "[duplicate-number]\n"
+      "bad.dat:5:8: warning: starts with \"A#\" but ends in a space after its last \"#\": it "
+      "is read as text, not as an answer marker [not-a-marker]\n"
+      "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
+      "[unended-last-line]\n"
+      "odd.dat:1: warning: marker is not \"Q#\", four bytes and \"#\": the question number "
+      "is \"あ\u2401#\" [odd-number]\n"
+      "odd.dat:2: warning: answer marker's number \"1#\" differs from the number \"あ\u2401#\" "
+      "of its question on line 1 [answer-number-differs]\n");
   EXPECT_EQ(ran.errors,
             "mondlst-batch: missing.dat: cannot open missing.dat: No such file or directory\n"
-            "4 files checked, 3 with problems, 7 warnings, 1 could not be read\n");
+            "4 files checked, 3 with problems, 8 warnings, 1 could not be read\n");
   EXPECT_EQ(ran.status, 2);
   EXPECT_TRUE(platform.createdNames.empty());
 }

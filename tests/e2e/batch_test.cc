@@ -313,9 +313,8 @@ TEST(Batch, CheckTellsEachFilesProblemsAndWritesNoList) {
       "gets "
       "no row [question-without-answer]\n"
       "bad.dat:4: warning: question number \"0001\" is used before, on line 2 [duplicate-number]\n"
-      "bad.dat:5: warning: starts with \"A#\" but ends in a space, not \"#\": it is read as text, "
-      "not as an "
-      "answer marker [not-a-marker]\n"
+      "bad.dat:5:8: warning: starts with \"A#\" but ends in a space after its last \"#\": it is "
+      "read as text, not as an answer marker [not-a-marker]\n"
       "evil\u241B[2J.dat:3: warning: last line has no line end: its 3 bytes are never read "
       "[unended-last-line]\n");
   EXPECT_EQ(run.errors,
@@ -336,11 +335,16 @@ TEST(Batch, CheckShowsAQuestionNumberOfOtherBytesSafely) {
   const std::string odd =
       ": warning: marker is not \"Q#\", four bytes and \"#\": the question number is \"あ\u2401#\" "
       "[odd-number]\n";
+  const std::string differs =
+      ": warning: answer marker's number \"1#\" differs from the number \"あ\u2401#\" of its "
+      "question on line ";
   EXPECT_EQ(run.output,
-            "odd.dat:1" + odd + "odd.dat:3" + odd +
+            "odd.dat:1" + odd + "odd.dat:2" + differs + "1 [answer-number-differs]\n" +
+                "odd.dat:3" + odd +
                 "odd.dat:3: warning: question number \"あ\u2401#\" is used before, on line 1 "
-                "[duplicate-number]\n");
-  EXPECT_EQ(run.errors, "1 file checked, 1 with problems, 3 warnings\n");
+                "[duplicate-number]\n" +
+                "odd.dat:4" + differs + "3 [answer-number-differs]\n");
+  EXPECT_EQ(run.errors, "1 file checked, 1 with problems, 5 warnings\n");
 }
 
 // The notebooks among the samples: the files named *.dat in any case but
