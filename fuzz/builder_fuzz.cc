@@ -211,7 +211,7 @@ bool isUtf8(const std::string& line, bool cut) {
 }
 
 // A warning of the plain account: its line, tag and column.
-using Told = std::tuple<long, CheckTag, long>;
+using PlainWarning = std::tuple<long, CheckTag, long>;
 
 // The column of the byte at `at` of a line, in Shift-JIS characters from 1.
 long columnOf(const std::string& line, size_t at) {
@@ -261,10 +261,10 @@ bool isMarkerLike(const std::string& line) {
 // The warnings of those lines, by line, tag and column, taken plainly one
 // line at a time, so that the check is held against a second account of
 // its rules.
-std::vector<Told> warningsOf(const std::vector<std::string>& lines,
-                             const std::vector<size_t>& lengths, bool zero, size_t unended,
-                             bool byteOrderMark) {
-  std::vector<Told> warnings;
+std::vector<PlainWarning> warningsOf(const std::vector<std::string>& lines,
+                                     const std::vector<size_t>& lengths, bool zero, size_t unended,
+                                     bool byteOrderMark) {
+  std::vector<PlainWarning> warnings;
   std::map<std::string, long> firstLines;
   bool questionOpen = false;
   long questionLine = 0;
@@ -315,8 +315,9 @@ std::vector<Told> warningsOf(const std::vector<std::string>& lines,
   // A file saved as UTF-8 gets one warning for all its bytes that are no
   // Shift-JIS.
   if (byteOrderMark || (utf8 && invalid)) {
-    std::erase_if(warnings,
-                  [](const Told& w) { return std::get<1>(w) == CheckTag::invalidShiftJis; });
+    std::erase_if(warnings, [](const PlainWarning& w) {
+      return std::get<1>(w) == CheckTag::invalidShiftJis;
+    });
     warnings.push_back({1, CheckTag::notShiftJisFile, 0});
   }
   std::stable_sort(warnings.begin(), warnings.end());
@@ -370,7 +371,7 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
     }
   }
   check(toldEnd == (zero != std::string::npos || unended > 0));
-  std::vector<Told> told;
+  std::vector<PlainWarning> told;
   for (const Warning& w : warnings.all) told.push_back({w.line, w.tag, w.column});
   bool byteOrderMark = data.starts_with("\xEF\xBB\xBF");
   check(told == warningsOf(lines, lengths, zero != std::string::npos, unended, byteOrderMark));
