@@ -166,7 +166,7 @@ TEST_F(BatchRunTest, ANameWithAControlCharacterMakesNoListButIsChecked) {
     EXPECT_EQ(checked.output, c.shown +
                                   ":1: warning: answer marker without a question marker before "
                                   "it: its row has no question text [answer-without-question]\n");
-    EXPECT_EQ(checked.errors, c.shown + ": 1 warning\n");
+    EXPECT_EQ(checked.errors, "1 file checked, 1 with problems, 1 warning\n");
   }
   // A control character past the first space is not read, and not written.
   platform = ScriptedPlatform();
@@ -193,7 +193,7 @@ TEST_F(BatchRunTest, ANameCutAtItsFirstSpaceIsNotedInBothModes) {
        0,
        "",
        "mondlst-batch: lesson 1.dat: reads lesson instead (a name is taken up to its first "
-       "space)\nlesson 1.dat: no problems\n"},
+       "space)\n1 file checked, 0 with problems, 0 warnings\n"},
       // The cut name fails as any other.
       {{"missing.dat and more"},
        1,

@@ -147,8 +147,9 @@ TEST(Batch, NamesCannotDriveATerminalNorSplitAList) {
   // The error stream shows every control character as a symbol.
   PipedRun missing =
       runPiped({batchProgramPath(), "--check", "\x1b]0;pwned\x07\x1b[2J\x08.dat"}, dir.path(), "");
-  EXPECT_EQ(missing.status, 1);
-  for (char c : missing.errors.substr(0, missing.errors.size() - 1)) {
+  EXPECT_EQ(missing.status, 2);
+  for (char c : missing.errors) {
+    if (c == '\n') continue;  // the ends of its two lines
     EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "a control byte reached the error stream";
   }
   EXPECT_NE(missing.errors.find("\u241B]0;pwned\u2407\u241B[2J\u2408.dat"), std::string::npos)
@@ -183,7 +184,7 @@ TEST(Batch, OfTwoFilesWhoseNamesDifferInCaseTheOneNamedIsRead) {
   EXPECT_EQ(checks.output,
             "A.DAT:9: warning: question marker without an answer marker before the end of the "
             "data: it gets no row [question-without-answer]\n");
-  EXPECT_EQ(checks.errors, "a.dat: no problems\nA.DAT: 1 warning\n");
+  EXPECT_EQ(checks.errors, "2 files checked, 1 with problems, 1 warning\n");
   // The list of the other one replaces that list, as a list in another
   // case always does.
   PipedRun upper = runPiped({batchProgramPath(), "A.DAT"}, dir.path(), "");
