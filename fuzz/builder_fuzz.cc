@@ -161,7 +161,7 @@ void checkLineByLine(const std::string& bytes) {
 }
 
 struct Warning {
-  int32_t line;
+  int64_t line;
   int32_t column;
   CheckTag tag;
   std::string message;
@@ -169,7 +169,7 @@ struct Warning {
 
 class Warnings : public CheckReport {
  public:
-  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
+  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
     all.push_back({line, column, tag, std::string(message)});
   }
   std::vector<Warning> all;

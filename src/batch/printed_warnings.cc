@@ -26,14 +26,14 @@ bool isPlainAscii(std::string_view bytes) {
 PrintedWarnings::PrintedWarnings(StandardOutput& output, std::string_view given)
     : output_(output), name_(withControlPictures(given)) {}
 
-void PrintedWarnings::warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) {
-  char number[16];
-  char* end = std::to_chars(number, number + sizeof number, line).ptr;
+void PrintedWarnings::warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) {
+  char number[kLongestFormattedInteger];
+  char* end = writeDecimal(number, line);
   line_.assign(name_);
   line_.push_back(':');
   line_.append(number, end);
   if (column > 0) {
-    end = std::to_chars(number, number + sizeof number, column).ptr;
+    end = writeDecimal(number, column);
     line_.push_back(':');
     line_.append(number, end);
   }

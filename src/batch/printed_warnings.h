@@ -16,7 +16,7 @@ namespace mondlst {
 class PrintedWarnings : public CheckReport {
  public:
   PrintedWarnings(StandardOutput& output, std::string_view given);
-  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override;
+  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override;
 
  private:
   StandardOutput& output_;

@@ -70,6 +70,10 @@ void appendPart(std::string& to, Number number) {
   char digits[24];
   to.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
+void appendPart(std::string& to, int64_t line) {
+  char digits[kLongestFormattedInteger];
+  to.append(digits, writeDecimal(digits, line));
+}
 
 // Takes the lines of a file as the row maker does, but passes those that
 // can have nothing to warn of: all but the markers and the few that
@@ -133,7 +137,7 @@ class Checker {
       report_.warn(1, 0, CheckTag::notShiftJisFile, kUtf8FileMessage);
     }
     int64_t dropped = kept_.release(report_, utf8);
-    totals.warnings = static_cast<decltype(totals.warnings)>(totals.warnings - dropped);
+    totals.warnings -= dropped;
   }
 
   CheckTotals totals;
@@ -182,7 +186,7 @@ class Checker {
   // A line that started at `start`, where `lines` is past its line end. The
   // warnings that only odd lines get are cold, which keeps the loop small.
   [[gnu::always_inline]] void checkLine(std::string_view line, char kind, const MarkedLines& lines,
-                                        size_t start, int32_t number) {
+                                        size_t start, int64_t number) {
     if (kind == 'A') answer(line, number);
     if (kind == 'Q') question(line, number);
     bool cut = false;
@@ -204,7 +208,7 @@ class Checker {
     }
   }
 
-  void answer(std::string_view marker, int32_t line) {
+  void answer(std::string_view marker, int64_t line) {
     ++totals.answers;
     if (!open_) {
       warn(line, CheckTag::answerWithoutQuestion,
@@ -227,7 +231,7 @@ class Checker {
     return uint64_t{size} << 32 | (bytes & ((uint64_t{1} << (8 * size)) - 1));
   }
 
-  [[gnu::cold]] void numberDiffers(std::string_view marker, int32_t line) {
+  [[gnu::cold]] void numberDiffers(std::string_view marker, int64_t line) {
     char question[kQuestionNumberBytes];
     storeLittle(question, static_cast<uint32_t>(openNumber_));
     warn(line, CheckTag::answerNumberDiffers,
@@ -237,7 +241,7 @@ class Checker {
                  "\" of its question on line ", openLine_));
   }
 
-  void question(std::string_view marker, int32_t line) {
+  void question(std::string_view marker, int64_t line) {
     ++totals.questions;
     if (open_) {
       closeQuestion(message(
@@ -283,7 +287,7 @@ class Checker {
   }
 
   // A line that the builder takes as text, and that may look like a marker.
-  [[gnu::cold]] void textLine(int32_t line, std::string_view text) {
+  [[gnu::cold]] void textLine(int64_t line, std::string_view text) {
     if (startsLikeMarker(text)) {
       int32_t column = 0;
       std::string named = notAMarkerMessage(text, &column);
@@ -297,7 +301,7 @@ class Checker {
     }
   }
 
-  [[gnu::cold]] void invalidBytes(int32_t line, std::string_view text, size_t at) {
+  [[gnu::cold]] void invalidBytes(int64_t line, std::string_view text, size_t at) {
     if (utf8File_) return;  // named once, for the whole file
     bool pair = sjis::isLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < text.size();
     InvalidBytes bytes{text[at], pair ? text[at + 1] : '\0', static_cast<uint8_t>(at), pair};
@@ -336,12 +340,12 @@ class Checker {
     return text_;
   }
 
-  void warn(int32_t line, CheckTag tag, std::string_view text) { warnAt(line, 0, tag, text); }
+  void warn(int64_t line, CheckTag tag, std::string_view text) { warnAt(line, 0, tag, text); }
 
   bool holding() const { return open_ || maybeUtf8_; }
 
   // A warning goes out at once, or is kept until what comes before it is known.
-  void warnAt(int32_t line, int32_t column, CheckTag tag, std::string_view text) {
+  void warnAt(int64_t line, int32_t column, CheckTag tag, std::string_view text) {
     ++totals.warnings;
     if (holding()) {
       kept_.add(line, column, tag, text);
@@ -364,7 +368,7 @@ class Checker {
   std::vector<size_t> bad_;  // the first byte that begins no character
   size_t nextBad_ = 0;
   bool open_ = false;  // a question marker since the last answer marker
-  int32_t openLine_ = 0;
+  int64_t openLine_ = 0;
   size_t openKept_ = 0;      // the warnings kept before it opened
   uint64_t openNumber_ = 0;  // as numberKey() gives it
   // Every line so far is UTF-8 (and the file has no byte-order mark).

@@ -42,7 +42,7 @@ class CheckReport {
   /// `message` is a sentence in ASCII, but for what it quotes of the DATA
   /// file (a question number, a line's bytes), which it quotes as the file
   /// has it; it is valid only during the call.
-  virtual void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) = 0;
+  virtual void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) = 0;
 };
 
 /// What the builder would count, as the check saw it.

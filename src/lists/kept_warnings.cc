@@ -4,7 +4,7 @@
 
 namespace mondlst {
 
-void KeptWarnings::insert(size_t index, int32_t line, int32_t column, CheckTag tag,
+void KeptWarnings::insert(size_t index, int64_t line, int32_t column, CheckTag tag,
                           std::string_view message) {
   if (index == kept_.size()) {
     add(line, column, tag, message);
@@ -15,7 +15,7 @@ void KeptWarnings::insert(size_t index, int32_t line, int32_t column, CheckTag t
   kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(index), kept);
 }
 
-void KeptWarnings::addInvalidBytes(int32_t line, int32_t column, const InvalidBytes& bytes) {
+void KeptWarnings::addInvalidBytes(int64_t line, int32_t column, const InvalidBytes& bytes) {
   kept_.push_back({line, column, CheckTag::invalidShiftJis, true, text_.size(), sizeof bytes});
   text_.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
 }

@@ -21,14 +21,14 @@ class KeptWarnings {
 
   /// Keeps a warning after those kept, or, with `index`, before the one
   /// kept at that index and those after it.
-  void add(int32_t line, int32_t column, CheckTag tag, std::string_view message) {
+  void add(int64_t line, int32_t column, CheckTag tag, std::string_view message) {
     kept_.push_back({line, column, tag, false, text_.size(), message.size()});
     text_ += message;
   }
-  void insert(size_t index, int32_t line, int32_t column, CheckTag tag, std::string_view message);
+  void insert(size_t index, int64_t line, int32_t column, CheckTag tag, std::string_view message);
   /// Keeps an invalid-shift-jis warning by its bytes, which take less than
   /// its message: a file saved as UTF-8 may keep one for every line.
-  void addInvalidBytes(int32_t line, int32_t column, const InvalidBytes& bytes);
+  void addInvalidBytes(int64_t line, int32_t column, const InvalidBytes& bytes);
 
   /// Reports the warnings kept, in their order, but for those of the tag
   /// `dropped` when `drop`, and forgets them all. Returns how many were
@@ -38,7 +38,7 @@ class KeptWarnings {
 
  private:
   struct Kept {
-    int32_t line;
+    int64_t line;
     int32_t column;
     CheckTag tag;
     bool bytes;    // an InvalidBytes in text_, not a message

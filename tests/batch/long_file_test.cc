@@ -133,7 +133,7 @@ TEST(LongFile, CheckLineNumbersPast32Bits) {
             "2147483653 [duplicate-number]\n"
             "BIG.DAT:2147483658: warning: last line has no line end: its 3 bytes are never read "
             "[unended-last-line]\n");
-  EXPECT_EQ(platform.standardErrors, "BIG.DAT: 3 warnings\n");
+  EXPECT_EQ(platform.standardErrors, "1 file checked, 1 with problems, 3 warnings\n");
 }
 
 }  // namespace
