@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "text/byte_order.h"
 #include "text/limits.h"
 #include "text/utf8_scan.h"
 
@@ -25,13 +24,6 @@ size_t lineEndOf(const PieceMarks& marks, size_t position) {
 size_t firstLineNotUtf8(const LinePieces& pieces, size_t read) {
   const PieceMarks& marks = pieces.marks();
   const char* bytes = pieces.bytes();
-  // ASCII, all of many a file, is UTF-8: a loop with no branch over eight
-  // bytes at a time passes it.
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= read; i += 8) high |= loadLittle<uint64_t>(bytes + i);
-  for (; i < read; ++i) high |= static_cast<uint8_t>(bytes[i]);
-  if ((high & 0x8080808080808080u) == 0) return kNoLine;
   MarkedLines lines(bytes, marks);
   for (size_t from = 0; from < read;) {
     size_t at = utf8::firstInvalid(bytes, from, read);

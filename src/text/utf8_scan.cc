@@ -42,7 +42,15 @@ Sequence sequenceAt(const char* p, size_t count, size_t* size) {
 size_t firstInvalid(const char* bytes, size_t from, size_t to) {
   size_t at = from;
   while (at < to) {
-    // ASCII, the most of most files, eight bytes at a time.
+    // ASCII, the most of most files, 32 bytes at a time, and then eight.
+    if (to - at >= 32) {
+      uint64_t words[4];
+      std::memcpy(words, bytes + at, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0) {
+        at += 32;
+        continue;
+      }
+    }
     if (to - at >= 8) {
       uint64_t word;
       std::memcpy(&word, bytes + at, sizeof word);
