@@ -34,6 +34,11 @@ std::string_view checkTagName(CheckTag tag) {
       "odd-number",
       "duplicate-number",
       "invalid-shift-jis",
+      "index-format-error",
+      "screen-lines",
+      "too-many-entries",
+      "missing-data-file",
+      "split-character",
   };
   return kNames[static_cast<size_t>(tag)];
 }

@@ -27,6 +27,12 @@ enum class CheckTag : uint8_t {
   oddNumber,
   duplicateNumber,
   invalidShiftJis,
+  // Those of an index (lists/index_check.h).
+  indexFormatError,
+  screenLines,
+  tooManyEntries,
+  missingDataFile,
+  splitCharacter,
 };
 
 /// The tag as a warning shows it, such as "long-line".
