@@ -21,7 +21,10 @@ constexpr std::string_view kHelp =
     "               FILE:LINE: warning: MESSAGE [TAG] (FILE:LINE:COLUMN: where a\n"
     "               place in the line matters, in characters), then one summary\n"
     "               line on the error stream; the manual lists the tags\n"
-    "               (e.g. mondlst-batch --check *.dat)\n"
+    "               (e.g. mondlst-batch --check *.dat); a FILE named index.dat,\n"
+    "               in any case, is checked as the index of the selection screen,\n"
+    "               and then each DATA file that its entries name; with no FILE,\n"
+    "               the index.dat of the current directory\n"
     "  -q, --quiet  with --check, print no summary line\n"
     "\n"
     "A name is taken up to its first space, as mondlst takes it, and a note on the\n"
@@ -68,6 +71,9 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments) {
   }
   if (first < arguments.size()) {
     options.files.assign(arguments.begin() + static_cast<std::ptrdiff_t>(first), arguments.end());
+  } else if (options.check) {
+    // The notebook of the current directory, as the program finds it.
+    options.files = {"index.dat"};
   } else {
     options.action = BatchOptions::Action::usageError;
   }

@@ -24,7 +24,8 @@ struct BatchOptions {
 
 /// Reads the arguments, the program's name first. Options come before the
 /// first file, or "--" ends them; the first that is not known is a usage
-/// error, and so is a command line without a file.
+/// error, and so is a command line without a file, but for --check, which
+/// then checks "index.dat".
 BatchOptions parseBatchOptions(const std::vector<std::string>& arguments);
 
 /// The help, as --help prints it.

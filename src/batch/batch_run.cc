@@ -14,6 +14,7 @@
 #include "files/standard_streams.h"
 #include "lists/data_check.h"
 #include "lists/failure_reason.h"
+#include "lists/index_check.h"
 #include "lists/question_list_builder.h"
 #include "text/control_bytes.h"
 #include "text/failure.h"
@@ -56,6 +57,7 @@ class BatchRun {
   }
   void noteCut(const std::string& given, const ListNames& names);
   void check(const std::string& given, const ListNames& names);
+  void checkIndex(const std::string& given, const ListNames& names);
   void printListName(const std::string& listName);
   void noteMade(const std::string& given, const ListNames& names, const std::string& listName);
 
@@ -70,6 +72,8 @@ class BatchRun {
   // them, each with the DATA file it was last made from, as given.
   std::map<std::string, std::string> made_;
   CheckSummary summary_;
+  // The DATA files of an index are being checked: none is read as an index.
+  bool checkingEntries_ = false;
   int status_ = 0;
 };
 
@@ -128,9 +132,25 @@ void BatchRun::noteCut(const std::string& given, const ListNames& names) {
 }
 
 void BatchRun::check(const std::string& given, const ListNames& names) {
+  if (!checkingEntries_ && isIndexName(names.dataFileName.view())) {
+    checkIndex(given, names);
+    return;
+  }
   PrintedWarnings warnings(output_, given);
   reader_.open(names.dataFileName);
   summary_.checked(checkDataFile(reader_, warnings).warnings);
+}
+
+// An index, then each DATA file that its entries name, as if each were
+// named after it on the command line; those that could not be opened are
+// among the index's warnings instead.
+void BatchRun::checkIndex(const std::string& given, const ListNames& names) {
+  PrintedWarnings warnings(output_, given);
+  IndexCheck index = checkIndexFile(reader_, endOfData_, names.dataFileName, warnings);
+  summary_.checked(index.warnings);
+  checkingEntries_ = true;
+  for (const std::string& dataFile : index.dataFiles) file(sjis::toUtf8(dataFile));
+  checkingEntries_ = false;
 }
 
 void BatchRun::printListName(const std::string& listName) {

@@ -40,12 +40,14 @@ TEST(BatchOptions, OptionsComeBeforeTheFirstFile) {
       {{"--help", "--frobnicate"}, Action::help, false, false, false, {}, ""},
       {{"-0", "-h"}, Action::help, true, false, false, {}, ""},
       {{"--version", "a.dat"}, Action::version, false, false, false, {}, ""},
-      // Usage errors: an option not known, or no file.
+      // Usage errors: an option not known, or no file to make a list of.
       {{"--check", "-x", "a.dat"}, Action::usageError, false, true, false, {}, "-x"},
       {{"--Check", "a.dat"}, Action::usageError, false, false, false, {}, "--Check"},
       {{}, Action::usageError, false, false, false, {}, ""},
-      {{"-0", "--check"}, Action::usageError, true, true, false, {}, ""},
       {{"--"}, Action::usageError, false, false, false, {}, ""},
+      // A check of no file is that of the current directory's index.
+      {{"-0", "--check"}, Action::run, true, true, false, {"index.dat"}, ""},
+      {{"--check", "-q", "--"}, Action::run, false, true, true, {"index.dat"}, ""},
   };
   for (const Case& c : cases) {
     std::string shown;

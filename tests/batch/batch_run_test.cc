@@ -72,7 +72,7 @@ TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
       {{"-h"}, 0, std::string(batchHelp()), ""},
       {{"--version"}, 0, "mondlst-batch 9.8.7\n", ""},
       {{}, 2, "", usage},
-      {{"--check", "-0"}, 2, "", usage},
+      {{"-0"}, 2, "", usage},
       {{"-x", "a.dat"}, 2, "", "mondlst-batch: unknown option -x\n" + usage},
       // The option as given, but never a control character.
       {{"-\x1b[2J", "a.dat"}, 2, "", "mondlst-batch: unknown option -\u241B[2J\n" + usage},
@@ -458,6 +458,51 @@ TEST_F(BatchRunTest, WarningsThatCannotBeWrittenLeaveTheCheckUndone) {
   EXPECT_EQ(ran.errors,
             "mondlst-batch: cannot write the warnings: No space left on device\n"
             "1 file checked, 1 with problems, 1 warning\n");
+}
+
+TEST_F(BatchRunTest, ACheckOfAnIndexChecksItsDataFilesAfterIt) {
+  struct Case {
+    Names args;
+    std::string shown;  // the index's name in the warnings
+  } cases[] = {
+      {{"--check"}, "index.dat"},
+      {{"--check", "INDEX.DAT"}, "INDEX.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    platform = ScriptedPlatform();
+    addFile("index.dat",
+            "DATA file index\r\nscreen lines = 20\r\n#0001 clean.dat  clean\r\n#0002 GONE.DAT\r\n"
+            "#0003 bad.dat  bad\r\n#0004 CLEAN.DAT  again\r\n#0005 sub\\index.dat\r\n\r\n");
+    addFile("clean.dat", kNotebook);
+    addFile("bad.dat", "Q#0001#\r\nq\r\nA#0001#\r\nend");
+    // Named by an index, a file of that name is a DATA file.
+    addFile("sub\\index.dat", kNotebook);
+    Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output,
+              c.shown +
+                  ":4: warning: cannot open the DATA file \"GONE.DAT\": No such file or directory; "
+                  "choosing this entry ends the program on the error screen [missing-data-file]\n" +
+                  c.shown +
+                  ":8: warning: empty line after the header: the program shows the format error "
+                  "screen here and offers no entry (the 5 entries before it are lost) "
+                  "[index-format-error]\n"
+                  "bad.dat:4: warning: last line has no line end: its 3 bytes are never read "
+                  "[unended-last-line]\n");
+    EXPECT_EQ(ran.errors, "4 files checked, 2 with problems, 3 warnings\n");
+    EXPECT_TRUE(platform.createdNames.empty());
+  }
+}
+
+TEST_F(BatchRunTest, ACheckOfNoFileWithoutAnIndexCannotRead) {
+  addFile("a.dat", kNotebook);
+  Ran ran = run({"--check"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.errors,
+            "mondlst-batch: index.dat: cannot open index.dat: No such file or directory\n"
+            "0 files checked, 0 with problems, 0 warnings, 1 could not be read\n");
 }
 
 }  // namespace
