@@ -396,6 +396,45 @@ TEST(Batch, TheSampleNotebooksHaveNoProblems) {
             std::to_string(argv.size() - 2) + " files checked, 0 with problems, 0 warnings\n");
 }
 
+TEST(Batch, TheSampleIndexesAndTheirNotebooksHaveNoProblems) {
+  struct Case {
+    const char* folder;
+    int notebooks;  // that the index names
+  } cases[] = {{".", 4}, {"many", 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    PipedRun run =
+        runPiped({batchProgramPath(), "--check"}, fs::path(MONDLST_EXAMPLES_DIR) / c.folder, "");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    // The index and each of its notebooks.
+    EXPECT_EQ(run.errors,
+              std::to_string(1 + c.notebooks) + " files checked, 0 with problems, 0 warnings\n");
+  }
+}
+
+// Names found as the program finds them, whatever their case, and the
+// system's reason for one that is not there.
+TEST(Batch, TheCheckOfAnIndexLooksForItsFilesAsTheProgramDoes) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "Words");
+  writeFile(dir.path() / "Words" / "lesson.dat", "Q#0001#\r\nq\r\nA#0001#\r\nend");
+  writeFile(dir.path() / "INDEX.DAT",
+            "title\r\nscreen lines = 25\r\n#0001 WORDS\\LESSON.DAT  a lesson\r\n"
+            "#0002 gone.dat\r\n");
+  PipedRun run = runPiped({batchProgramPath(), "--check"}, dir.path(), "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "index.dat:4: warning: cannot open the DATA file \"gone.dat\": No such file or "
+            "directory; choosing this entry ends the program on the error screen "
+            "[missing-data-file]\n"
+            "WORDS\\LESSON.DAT:4: warning: last line has no line end: its 3 bytes are never read "
+            "[unended-last-line]\n");
+  EXPECT_EQ(run.errors, "2 files checked, 2 with problems, 2 warnings\n");
+}
+
 TEST(Batch, MissingTempAndUsageErrors) {
   TempDir dir;
   writeFile(dir.path() / "a.dat", notebook(1).data);
