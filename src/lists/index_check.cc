@@ -46,6 +46,7 @@ class TextWarnings : public CheckReport {
   explicit TextWarnings(std::vector<Found>& found) : found_(found) {}
   void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
     switch (tag) {
+      case CheckTag::notShiftJisFile:
       case CheckTag::longLine:
       case CheckTag::nulByte:
       case CheckTag::unendedLastLine:

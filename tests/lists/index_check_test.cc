@@ -160,6 +160,16 @@ TEST(IndexCheck, TellsEachProblemOnItsLine) {
         "3: line of 142 bytes: only its first 127 are read [long-line]",
         "4: 0x00 byte: the data ends here; this line and the rest of the file (12 bytes from the "
         "0x00 on) are never read [nul-byte]"}},
+      {"an index saved as UTF-8",
+       "; 日本語の索引\r\n" + kHeader + "#0001 A.DAT  りんご\r\n",
+       {"1: the file is UTF-8, not Shift-JIS: the notebook reads Shift-JIS, and shows other "
+        "characters for its Japanese text; convert it with: iconv -f UTF-8 -t CP932 OLD >NEW "
+        "[not-shift-jis-file]"}},
+      {"an index with a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF" + kHeader + entries(1),
+       {"1: starts with a UTF-8 byte-order mark: the notebook reads Shift-JIS, and shows other "
+        "characters for the file's Japanese text; convert it without the mark with: tail -c +4 "
+        "OLD | iconv -f UTF-8 -t CP932 >NEW [not-shift-jis-file]"}},
       {"a 0x00 byte in the header",
        "title\r\nscreen\0 lines = 20\r\n"s,
        {"2: 0x00 byte: the data ends here; this line and the rest of the file (14 bytes from the "
