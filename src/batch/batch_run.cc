@@ -74,6 +74,9 @@ class BatchRun {
   CheckSummary summary_;
   // The DATA files of an index are being checked: none is read as an index.
   bool checkingEntries_ = false;
+  // The DATA files checked so far, by their names as the file system
+  // matches them, each with whether an index named it.
+  std::map<std::string, bool> checkedFiles_;
   int status_ = 0;
 };
 
@@ -136,6 +139,11 @@ void BatchRun::check(const std::string& given, const ListNames& names) {
     checkIndex(given, names);
     return;
   }
+  // A DATA file that an index names is checked once in the run, whatever
+  // else names it; names given twice are still checked twice.
+  auto [seen, first] =
+      checkedFiles_.try_emplace(normaliseFileName(names.dataFileName), checkingEntries_);
+  if (!first && (checkingEntries_ || seen->second)) return;
   PrintedWarnings warnings(output_, given);
   reader_.open(names.dataFileName);
   summary_.checked(checkDataFile(reader_, warnings).warnings);

@@ -495,6 +495,27 @@ TEST_F(BatchRunTest, ACheckOfAnIndexChecksItsDataFilesAfterIt) {
   }
 }
 
+TEST_F(BatchRunTest, ADataFileThatAnIndexNamesIsCheckedOnceInTheRun) {
+  const std::string unended = "Q#0001#\r\nA#0001#\r\nx";
+  addFile("a.dat", unended);
+  addFile("b.dat", unended);
+  addFile("c.dat", kNotebook);
+  addFile("index.dat", "t\r\nscreen lines = 20\r\n#0001 A.DAT\r\n#0002 b.dat\r\n#0003 c.dat\r\n");
+  addFile("sub\\index.dat", "t\r\nscreen lines = 20\r\n#0001 c.dat\r\n#0002 a.dat\r\n");
+  // As *.dat gives them: the index among its own notebooks. A name given
+  // twice is still checked twice.
+  Ran ran = run({"--check", "a.dat", "b.dat", "b.dat", "index.dat", "c.dat", "sub\\index.dat"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.output,
+            "a.dat:3: warning: last line has no line end: its 1 byte is never read "
+            "[unended-last-line]\n"
+            "b.dat:3: warning: last line has no line end: its 1 byte is never read "
+            "[unended-last-line]\n"
+            "b.dat:3: warning: last line has no line end: its 1 byte is never read "
+            "[unended-last-line]\n");
+  EXPECT_EQ(ran.errors, "6 files checked, 3 with problems, 3 warnings\n");
+}
+
 TEST_F(BatchRunTest, ACheckOfNoFileWithoutAnIndexCannotRead) {
   addFile("a.dat", kNotebook);
   Ran ran = run({"--check"});
