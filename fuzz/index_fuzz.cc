@@ -30,7 +30,7 @@ struct Tally {
 
 class TallyReport : public CheckReport {
  public:
-  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view) override {
+  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view) override {
     if (line < last_ || line < 1 || column < 0) std::abort();
     last_ = line;
     if (tag == CheckTag::indexFormatError) ++tally.formatErrors;
@@ -41,7 +41,7 @@ class TallyReport : public CheckReport {
   Tally tally;
 
  private:
-  int32_t last_ = 0;
+  int64_t last_ = 0;
 };
 
 Tally checkIndex(ScriptedPlatform& platform) {

@@ -44,7 +44,7 @@ std::string entriesCounted(int64_t count) {
 class TextWarnings : public CheckReport {
  public:
   explicit TextWarnings(std::vector<Found>& found) : found_(found) {}
-  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
+  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
     switch (tag) {
       case CheckTag::notShiftJisFile:
       case CheckTag::longLine:
@@ -263,8 +263,7 @@ IndexCheck checkIndexFile(LineReader& reader, EndOfDataHandler& endOfData, const
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.line != b.line ? a.line < b.line : a.tag < b.tag;
   });
-  for (const Found& f : found)
-    report.warn(static_cast<int32_t>(f.line), f.column, f.tag, f.message);
+  for (const Found& f : found) report.warn(f.line, f.column, f.tag, f.message);
   check.warnings = static_cast<int64_t>(found.size());
   return check;
 }

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 // Each warning as "LINE: MESSAGE [TAG]", or "LINE:COLUMN: MESSAGE [TAG]".
 class CollectedWarnings : public CheckReport {
  public:
-  void warn(int32_t line, int32_t column, CheckTag tag, std::string_view message) override {
+  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
     std::string place = std::to_string(line);
     if (column > 0) place += ":" + std::to_string(column);
     lines.push_back(place + ": " + std::string(message) + " [" + std::string(checkTagName(tag)) +
