@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,27 +32,34 @@ void check(bool ok) {
 }
 
 // The lines of the input by the rules of text files, written out plainly so
-// that the reader is checked against a second account of them.
-// `lengths`, when given, gets each line's length before the cut.
-std::vector<std::string> linesOf(const std::string& bytes, std::vector<size_t>* lengths = nullptr) {
-  std::vector<std::string> lines;
-  std::string current;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\0') break;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      lines.push_back(current.substr(0, 127));
-      if (lengths != nullptr) lengths->push_back(current.size());
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
+// that the reader is checked against a second account of them: the data
+// ends at the first 0x00, and a line at CR LF, CR or LF. Each line is cut at
+// 127 bytes; `lengths` gets each line's length before the cut.
+std::vector<std::string_view> linesOf(std::string_view bytes, std::vector<size_t>* lengths) {
+  std::string_view data = bytes.substr(0, bytes.find('\0'));
+  // The next CR and the next LF, found by memchr: a byte-by-byte loop costs
+  // a call of the coverage instrumentation for every byte.
+  auto next = [&](char c, size_t from) {
+    if (from >= data.size()) return data.size();
+    const void* at = std::memchr(data.data() + from, c, data.size() - from);
+    if (at == nullptr) return data.size();
+    return static_cast<size_t>(static_cast<const char*>(at) - data.data());
+  };
+  std::vector<std::string_view> lines;
+  size_t cr = next('\r', 0), lf = next('\n', 0);
+  for (size_t start = 0;;) {
+    if (cr < start) cr = next('\r', start);
+    if (lf < start) lf = next('\n', start);
+    size_t end = std::min(cr, lf);
+    if (end == data.size()) break;
+    lines.push_back(data.substr(start, std::min<size_t>(end - start, 127)));
+    lengths->push_back(end - start);
+    start = end + (end == cr && lf == end + 1 ? 2 : 1);
   }
   return lines;
 }
 
-bool isMarker(const std::string& line, char kind) {
+bool isMarker(std::string_view line, char kind) {
   return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
 }
 
@@ -64,8 +73,8 @@ struct PlainRow {
 };
 
 // The list of those lines, following the rules one line at a time.
-std::string listOf(const std::vector<std::string>& lines, const std::string& name,
-                   std::vector<PlainRow>* rows = nullptr, long* questionCount = nullptr) {
+std::string listOf(const std::vector<std::string_view>& lines, const std::string& name,
+                   std::vector<PlainRow>* rows, long* questionCount) {
   // The texts in Shift-JIS once: converting them is most of the work of a
   // small input.
   static const std::string kHeader =
@@ -78,7 +87,7 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
   bool inQuestion = false;
   std::string text, start, numberField;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    std::string_view line = lines[i];
     long next = static_cast<long>(i) + 2;  // the number of the line after it
     if (isMarker(line, 'Q')) {
       ++questions;
@@ -87,25 +96,39 @@ std::string listOf(const std::vector<std::string>& lines, const std::string& nam
       inQuestion = true;
     } else if (!isMarker(line, 'A')) {
       if (inQuestion) {
-        text += " " + line;
+        text += ' ';
+        text += line;
         if (text.size() > 75) inQuestion = false;
       }
     } else {
       inQuestion = false;
       std::string row = start + "," + number(next) + "," + numberField + "," + text.substr(0, 74);
       list += row.substr(0, 77) + "\r\n";
-      if (rows != nullptr) rows->push_back({static_cast<long>(i) + 1, text.substr(0, 74)});
+      rows->push_back({static_cast<long>(i) + 1, text.substr(0, 74)});
       text.clear();
     }
   }
-  if (questionCount != nullptr) *questionCount = questions;
+  *questionCount = questions;
   return list + kSummary + number(questions) + kQuestions +
          number(static_cast<long>(lines.size()) + 1) + kLines + "\r\n";
 }
 
+// The plain account of an input, made once and compared with every cut.
+struct Plain {
+  std::vector<std::string_view> lines;  // into the input
+  std::vector<size_t> lengths;          // of each line before the cut
+  std::string list;
+  std::vector<PlainRow> rows;
+  long questions = 0;
+  std::vector<std::tuple<long, CheckTag, long>> warnings;  // as warningsOf() gives them
+  size_t zero = 0;                                         // where the first 0x00 is, or npos
+  size_t dataEnd = 0;                                      // the bytes before it
+  size_t unended = 0;  // the bytes of the data after its last line end
+};
+
 // The list as the builder writes it, with the file cut into pieces of
 // `pieceBytes` and handed over by the platform `peekBytes` at a time.
-void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
+void checkBuild(const std::string& bytes, const Plain& plain, size_t pieceBytes, size_t peekBytes) {
   textSpace().releaseAll();
   ScriptedPlatform platform;
   platform.files["A.DAT"] = bytes;
@@ -119,11 +142,10 @@ void checkBuild(const std::string& bytes, size_t pieceBytes, size_t peekBytes) {
                     Text::make("temp\\A.csv"), pieceBytes);
 
   const std::string& list = platform.files.at("TEMP\\A.CSV");
-  check(list == listOf(linesOf(bytes), "A.DAT"));
+  check(list == plain.list);
   // One read of 128 bytes for every block up to the end of the data, and
   // the list written in blocks of 128 and the rest.
-  size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
-  check(platform.readSizes.size() == dataEnd / 128 + 1);
+  check(platform.readSizes.size() == plain.dataEnd / 128 + 1);
   for (size_t asked : platform.readSizes) check(asked == 128);
   check(platform.writeSizes.size() == (list.size() + 127) / 128);
   for (size_t i = 0; i + 1 < platform.writeSizes.size(); ++i) check(platform.writeSizes[i] == 128);
@@ -143,21 +165,20 @@ struct OpenFile {
 
 // The lines as the line reader gives them one by one, for the index and the
 // list viewer: the same account of lines, a read of a block at a time.
-void checkLineByLine(const std::string& bytes) {
+void checkLineByLine(const std::string& bytes, const Plain& plain) {
   OpenFile file(bytes);
   LineReader& reader = file.reader;
   EndOfDataHandler& endOfData = file.endOfData;
-  std::vector<std::string> lines;
-  for (;;) {
+  size_t count = 0;
+  for (;; ++count) {
     endOfData.arm();
     std::string_view line;
     if (!reader.nextLineView(&line)) break;
-    lines.emplace_back(line);
+    check(count < plain.lines.size() && line == plain.lines[count]);
   }
-  check(lines == linesOf(bytes));
+  check(count == plain.lines.size());
   check(!reader.isOpen());
-  size_t dataEnd = std::min(bytes.find('\0'), bytes.size());
-  check(file.platform.readSizes.size() == dataEnd / 128 + 1);
+  check(file.platform.readSizes.size() == plain.dataEnd / 128 + 1);
 }
 
 struct Warning {
@@ -167,23 +188,32 @@ struct Warning {
   std::string message;
 };
 
+// Keeps the warnings, or with `expected` compares each one with the next
+// of those as it comes, keeping none.
 class Warnings : public CheckReport {
  public:
+  explicit Warnings(const std::vector<Warning>* expected = nullptr) : expected_(expected) {}
   void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
-    all.push_back({line, column, tag, std::string(message)});
+    if (expected_ == nullptr) {
+      all.push_back({line, column, tag, std::string(message)});
+      return;
+    }
+    check(compared < expected_->size());
+    const Warning& w = (*expected_)[compared++];
+    check(w.line == line && w.column == column && w.tag == tag && w.message == message);
   }
   std::vector<Warning> all;
-};
+  size_t compared = 0;
 
-bool operator==(const Warning& a, const Warning& b) {
-  return a.line == b.line && a.column == b.column && a.tag == b.tag && a.message == b.message;
-}
+ private:
+  const std::vector<Warning>* expected_;
+};
 
 // Whether a line as read is UTF-8, by the code points that its bytes make:
 // each no shorter than its bytes need, no surrogate and none past U+10FFFF.
 // A character that the cut of a long line leaves unfinished counts when
 // some bytes would finish it.
-bool isUtf8(const std::string& line, bool cut) {
+bool isUtf8(std::string_view line, bool cut) {
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   auto valid = [](char32_t cp, size_t size) {
     return cp >= kLeast[size] && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF;
@@ -214,7 +244,7 @@ bool isUtf8(const std::string& line, bool cut) {
 using PlainWarning = std::tuple<long, CheckTag, long>;
 
 // The column of the byte at `at` of a line, in Shift-JIS characters from 1.
-long columnOf(const std::string& line, size_t at) {
+long columnOf(std::string_view line, size_t at) {
   long column = 1;
   for (size_t k = 0; k < at; ++column) k += sjis::isLeadByte(static_cast<uint8_t>(line[k])) ? 2 : 1;
   return column;
@@ -222,7 +252,7 @@ long columnOf(const std::string& line, size_t at) {
 
 // The column of the first Shift-JIS byte of a line that begins no character,
 // or 0.
-long invalidColumn(const std::string& line, size_t length) {
+long invalidColumn(std::string_view line, size_t length) {
   for (size_t k = 0; k < line.size();) {
     auto b = static_cast<uint8_t>(line[k]);
     size_t step = 1;
@@ -248,10 +278,10 @@ long invalidColumn(const std::string& line, size_t length) {
 // Whether a line that is no marker looks like one: "q#" or "a#", or after
 // spaces and tabs "Q#", "A#", "q#" or "a#", or, after any of those, the
 // full-width "Ｑ＃" or "Ａ＃".
-bool isMarkerLike(const std::string& line) {
+bool isMarkerLike(std::string_view line) {
   size_t blanks = line.find_first_not_of(" \t");
   if (blanks == std::string::npos) return false;
-  std::string rest = line.substr(blanks);
+  std::string_view rest = line.substr(blanks);
   bool ascii = rest.size() >= 2 && rest[1] == '#' && std::string("QAqa").find(rest[0]) < 4;
   bool lower = ascii && (rest[0] == 'q' || rest[0] == 'a');
   bool wide = rest.starts_with("\x82\x70\x81\x94") || rest.starts_with("\x82\x60\x81\x94");
@@ -261,7 +291,7 @@ bool isMarkerLike(const std::string& line) {
 // The warnings of those lines, by line, tag and column, taken plainly one
 // line at a time, so that the check is held against a second account of
 // its rules.
-std::vector<PlainWarning> warningsOf(const std::vector<std::string>& lines,
+std::vector<PlainWarning> warningsOf(const std::vector<std::string_view>& lines,
                                      const std::vector<size_t>& lengths, bool zero, size_t unended,
                                      bool byteOrderMark) {
   std::vector<PlainWarning> warnings;
@@ -271,7 +301,7 @@ std::vector<PlainWarning> warningsOf(const std::vector<std::string>& lines,
   std::string questionNumber;
   bool utf8 = true, invalid = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    std::string_view line = lines[i];
     long n = static_cast<long>(i) + 1;
     bool question = isMarker(line, 'Q'), answer = isMarker(line, 'A');
     if (answer) {
@@ -324,39 +354,56 @@ std::vector<PlainWarning> warningsOf(const std::vector<std::string>& lines,
   return warnings;
 }
 
+// The plain account of `bytes`.
+Plain plainOf(const std::string& bytes) {
+  Plain plain;
+  plain.lines = linesOf(bytes, &plain.lengths);
+  plain.list = listOf(plain.lines, "A.DAT", &plain.rows, &plain.questions);
+  plain.zero = bytes.find('\0');
+  plain.dataEnd = std::min(plain.zero, bytes.size());
+  size_t lastEnd = std::string_view(bytes).substr(0, plain.dataEnd).find_last_of("\r\n");
+  plain.unended = plain.dataEnd - (lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  bool byteOrderMark = std::string_view(bytes).substr(0, plain.dataEnd).starts_with("\xEF\xBB\xBF");
+  plain.warnings = warningsOf(plain.lines, plain.lengths, plain.zero != std::string::npos,
+                              plain.unended, byteOrderMark);
+  return plain;
+}
+
+// The check counts what the list counts, and the warnings it reported.
+void checkTotals(const CheckTotals& totals, const Plain& plain, size_t warnings) {
+  check(static_cast<size_t>(totals.answers) == plain.rows.size());
+  check(totals.questions == plain.questions);
+  check(static_cast<size_t>(totals.lines) == plain.lines.size());
+  check(static_cast<size_t>(totals.warnings) == warnings);
+}
+
 // The check of the file, cut into pieces of `pieceBytes`: it counts what the
 // list counts, an answer it calls one without a question has a row without
 // question text, the bytes it says are never read are those, and its
 // warnings come in the order of lines. Gives the warnings.
-std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes) {
+std::vector<Warning> checkAgreement(const std::string& bytes, const Plain& plain,
+                                    size_t pieceBytes) {
   OpenFile file(bytes);
   Warnings warnings;
   CheckTotals totals = checkDataFile(file.reader, warnings, pieceBytes);
   check(!file.reader.isOpen());
+  checkTotals(totals, plain, warnings.all.size());
 
-  std::vector<size_t> lengths;
-  std::vector<std::string> lines = linesOf(bytes, &lengths);
-  std::vector<PlainRow> rows;
-  long questions = 0;
-  listOf(lines, "A.DAT", &rows, &questions);
-  check(static_cast<size_t>(totals.answers) == rows.size());
-  check(totals.questions == questions);
-  check(static_cast<size_t>(totals.lines) == lines.size());
-  check(static_cast<size_t>(totals.warnings) == warnings.all.size());
+  const std::vector<std::string_view>& lines = plain.lines;
+  const std::vector<PlainRow>& rows = plain.rows;
 
-  size_t zero = bytes.find('\0');
-  std::string data = bytes.substr(0, zero);
-  size_t lastEnd = data.find_last_of("\r\n");
-  size_t unended = data.size() - (lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  size_t zero = plain.zero;
+  size_t unended = plain.unended;
   bool toldEnd = false;
   for (size_t i = 0; i < warnings.all.size(); ++i) {
     const Warning& w = warnings.all[i];
     check(w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() + 1);
     if (i > 0) check(warnings.all[i - 1].line <= w.line);
     if (w.tag == CheckTag::answerWithoutQuestion) {
-      auto row = std::find_if(rows.begin(), rows.end(),
-                              [&](const PlainRow& r) { return r.answerLine == w.line; });
-      check(row != rows.end() && row->text.empty());
+      // The rows come in the order of their answer lines.
+      auto row = std::lower_bound(rows.begin(), rows.end(), w.line,
+                                  [](const PlainRow& r, long line) { return r.answerLine < line; });
+      check(row != rows.end() && row->answerLine == w.line && row->text.empty());
     }
     if (w.tag == CheckTag::nulByte) {
       check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
@@ -373,9 +420,21 @@ std::vector<Warning> checkAgreement(const std::string& bytes, size_t pieceBytes)
   check(toldEnd == (zero != std::string::npos || unended > 0));
   std::vector<PlainWarning> told;
   for (const Warning& w : warnings.all) told.push_back({w.line, w.tag, w.column});
-  bool byteOrderMark = data.starts_with("\xEF\xBB\xBF");
-  check(told == warningsOf(lines, lengths, zero != std::string::npos, unended, byteOrderMark));
-  return warnings.all;
+  check(told == plain.warnings);
+  return std::move(warnings.all);
+}
+
+// The check of the file cut into pieces of `pieceBytes` gives the same
+// totals and, one by one, `warnings`: those of another cut, which
+// checkAgreement() has compared with the plain account.
+void checkSameWarnings(const std::string& bytes, const Plain& plain, size_t pieceBytes,
+                       const std::vector<Warning>& warnings) {
+  OpenFile file(bytes);
+  Warnings same(&warnings);
+  CheckTotals totals = checkDataFile(file.reader, same, pieceBytes);
+  check(!file.reader.isOpen());
+  check(same.compared == warnings.size());
+  checkTotals(totals, plain, warnings.size());
 }
 
 }  // namespace
@@ -387,14 +446,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One piece: room for the whole input and no more, so that a build
   // allocates in proportion to its input.
   size_t whole = (bytes.size() / 128 + 1) * 128;
+  // The plain account does not depend on the cut, so it is made once.
+  Plain plain = plainOf(bytes);
   // A cut that is the one piece already is not run twice.
-  checkBuild(bytes, whole, whole);
-  if (whole != 128) checkBuild(bytes, 128, 128);
-  checkBuild(bytes, 256, 384);
-  checkLineByLine(bytes);
+  checkBuild(bytes, plain, whole, whole);
+  if (whole != 128) checkBuild(bytes, plain, 128, 128);
+  checkBuild(bytes, plain, 256, 384);
+  checkLineByLine(bytes, plain);
   // The check, the same however the file is cut.
-  std::vector<Warning> warnings = checkAgreement(bytes, whole);
-  if (whole != 128) check(checkAgreement(bytes, 128) == warnings);
-  if (whole != 256) check(checkAgreement(bytes, 256) == warnings);
+  std::vector<Warning> warnings = checkAgreement(bytes, plain, whole);
+  if (whole != 128) checkSameWarnings(bytes, plain, 128, warnings);
+  if (whole != 256) checkSameWarnings(bytes, plain, 256, warnings);
   return 0;
 }
