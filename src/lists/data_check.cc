@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <concepts>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,8 +64,10 @@ class FirstLines {
   }
 
  private:
-  // 0 for a number not seen: lines start at 1.
-  std::vector<int64_t> digits_ = std::vector<int64_t>(10000);
+  // 0 for a number not seen: lines start at 1. An array set to zero in one
+  // go, where a vector is zeroed an element at a time in the instrumented
+  // fuzz builds, which made that about half of the check of a small file.
+  std::unique_ptr<int64_t[]> digits_ = std::make_unique<int64_t[]>(10000);
   std::unordered_map<std::string, int64_t> others_;
 };
 
