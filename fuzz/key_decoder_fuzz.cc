@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "terminal/key_decoder.h"
@@ -56,18 +57,17 @@ void checkKey(const KeyEvent& event) {
     case Key::up: check(b == "\x0b"); break;
     case Key::down: check(b == "\x0a"); break;
     case Key::right: check(b == "\x0c"); break;
-    default: check(b == std::string(1, '\0')); break;
+    default: check(b.size() == 1 && b[0] == '\0'); break;
   }
 }
 
-std::vector<KeyEvent> decodeInOneGo(TerminalEncoding encoding, std::string_view bytes) {
+// Appends to `keys` those of a fresh decoder fed `bytes` in one go.
+void decodeInOneGo(TerminalEncoding encoding, std::string_view bytes, std::vector<KeyEvent>& keys) {
   KeyDecoder decoder(encoding);
   for (char c : bytes) decoder.add(static_cast<uint8_t>(c));
   decoder.end();
   check(!decoder.holding());
-  std::vector<KeyEvent> keys;
-  while (auto key = decoder.take()) keys.push_back(*key);
-  return keys;
+  while (auto key = decoder.take()) keys.push_back(std::move(*key));
 }
 
 // True when `line` is whole Shift-JIS characters, read from its start.
@@ -121,13 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder(encoding);
   std::vector<KeyEvent> keys;
   auto collect = [&] {
-    while (auto key = decoder.take()) keys.push_back(*key);
+    while (auto key = decoder.take()) keys.push_back(std::move(*key));
   };
   std::vector<KeyEvent> expected;
   std::string stretch;  // typed since the last pause that settled a key
   auto endStretch = [&] {
-    std::vector<KeyEvent> part = decodeInOneGo(encoding, stretch);
-    expected.insert(expected.end(), part.begin(), part.end());
+    decodeInOneGo(encoding, stretch, expected);
     stretch.clear();
   };
 
