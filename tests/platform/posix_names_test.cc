@@ -240,6 +240,7 @@ TEST_F(PosixNamesTest, AFileIsFoundAsWrittenInADirectoryThatCannotBeListed) {
   }
 }
 
+#if !defined(MONDLST_NO_WRAPPED_CALLS)
 // The name of the i-th file of a large directory, in the case of `w`.
 std::string numbered(char w, int i, const char* extension) {
   char name[32];
@@ -260,6 +261,8 @@ void changeUntilSeen(const fs::path& dir, const struct stat& before) {
     }
   }
 }
+
+#endif
 
 TEST_F(PosixNamesTest, ADirectoryIsListedAtMostOnceWhileOnlyTheProgramChangesIt) {
 #if defined(MONDLST_NO_WRAPPED_CALLS)
