@@ -229,10 +229,17 @@ TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
   writeFile(dir.path() / "a.dat", notebook(50).data);
   writeFile(dir.path() / "b.dat", notebook(50).data);
   bool ranOut = false;
-  for (int megabytes = 4; megabytes <= 80; megabytes += 2) {
+  for (int megabytes = 4; megabytes <= 80; ++megabytes) {
     SCOPED_TRACE(megabytes);
-    std::string command = "ulimit -v " + std::to_string(megabytes * 1024) + "; exec " +
-                          batchProgramPath() + " a.dat b.dat";
+    std::string limit = "ulimit -v " + std::to_string(megabytes * 1024) + "; exec ";
+    // Below some limit the C++ runtime cannot set aside the memory it
+    // throws an exception in before main() runs, and any throw then aborts:
+    // no program can handle that, and it shows as a version that cannot
+    // be printed.
+    PipedRun starts =
+        runPiped({"/bin/sh", "-c", limit + batchProgramPath() + " --version"}, dir.path(), "");
+    if (!starts.ended || starts.status != 0) continue;
+    std::string command = limit + batchProgramPath() + " a.dat b.dat";
     PipedRun run = runPiped({"/bin/sh", "-c", command}, dir.path(), "");
     ASSERT_TRUE(run.ended);
     EXPECT_NE(run.status, -1) << "a signal ended the run: " << run.errors;
