@@ -7,6 +7,7 @@
 
 #include "files/line_reader.h"
 #include "platform/scripted_platform.h"
+#include "support/collected_warnings.h"
 #include "text/sjis_codec.h"
 
 namespace mondlst {
@@ -14,18 +15,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
-
-// Each warning as "LINE: MESSAGE [TAG]", or "LINE:COLUMN: MESSAGE [TAG]".
-class CollectedWarnings : public CheckReport {
- public:
-  void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
-    std::string place = std::to_string(line);
-    if (column > 0) place += ":" + std::to_string(column);
-    lines.push_back(place + ": " + std::string(message) + " [" + std::string(checkTagName(tag)) +
-                    "]");
-  }
-  Lines lines;
-};
 
 struct Checked {
   Lines warnings;
