@@ -25,6 +25,7 @@
 #include "platform/forked_child.h"
 #include "platform/platform.h"
 #include "platform/posix_system_faults.h"
+#include "platform/scratch_directory.h"
 
 namespace mondlst {
 namespace {
@@ -39,28 +40,13 @@ using testing_support::runInChild;
 using testing_support::SystemFaults;
 using testing_support::systemFaultsWork;
 
-class PosixFilesTest : public ::testing::Test {
+class PosixFilesTest : public testing_support::InScratchDirectory {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "mondlst-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    previousDir_ = fs::current_path();
-    fs::current_path(root_);
-    // Keys come from nowhere, however the tests were started, so that no
-    // terminal is touched.
-    savedStdin_ = dup(0);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
-  }
+  PosixFilesTest() : InScratchDirectory("mondlst-files") {}
 
   void TearDown() override {
     platform_.reset();
-    dup2(savedStdin_, 0);
-    close(savedStdin_);
-    fs::current_path(previousDir_);
-    fs::remove_all(root_);
+    InScratchDirectory::TearDown();
   }
 
   Platform& platform() {
@@ -162,11 +148,7 @@ class PosixFilesTest : public ::testing::Test {
     }
   }
 
-  fs::path root_;
-
  private:
-  fs::path previousDir_;
-  int savedStdin_ = -1;
   std::unique_ptr<Platform> platform_;
 };
 

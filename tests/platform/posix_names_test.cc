@@ -24,6 +24,7 @@
 #include "platform/forked_child.h"
 #include "platform/platform.h"
 #include "platform/posix_system_faults.h"
+#include "platform/scratch_directory.h"
 #include "text/failure.h"
 #include "text/text.h"
 
@@ -66,28 +67,19 @@ std::string createThrough(Platform& platform, std::string_view name, const std::
   }
 }
 
-class PosixNamesTest : public ::testing::Test {
+class PosixNamesTest : public testing_support::InScratchDirectory {
  protected:
+  PosixNamesTest() : InScratchDirectory("mondlst-names") {}
+
   void SetUp() override {
     textSpace().releaseAll();
-    std::string pattern = (fs::temp_directory_path() / "mondlst-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    previousDir_ = fs::current_path();
-    fs::current_path(root_);
-    savedStdin_ = dup(0);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
+    InScratchDirectory::SetUp();
   }
 
   void TearDown() override {
-    dup2(savedStdin_, 0);
-    close(savedStdin_);
-    fs::current_path(previousDir_);
     std::error_code ignored;
     fs::permissions(root_ / "xonly", fs::perms::owner_all, ignored);
-    fs::remove_all(root_);
+    InScratchDirectory::TearDown();
   }
 
   static void put(const fs::path& path, const std::string& contents) {
@@ -101,12 +93,6 @@ class PosixNamesTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-
-  fs::path root_;
-
- private:
-  fs::path previousDir_;
-  int savedStdin_ = -1;
 };
 
 TEST_F(PosixNamesTest, ANameSpelledAsAFileIsThatFileAndAnotherIsFoundInAnyCase) {
