@@ -157,19 +157,27 @@ TEST_F(PosixNamesTest, ANameSpelledAsAFileIsThatFileAndAnotherIsFoundInAnyCase) 
 
 // Reads in a directory that may be searched but not listed, for a process
 // that is not root; the results, one after another, each ended by a NUL.
-std::string readsInExecuteOnlyDirectory(const std::vector<std::string>& names, int* skip) {
+// Where root's privileges cannot be dropped (in a user namespace without
+// nobody, say), or the process may list the directory all the same, the
+// listing is refused by the wrapped opendir instead, as the kernel refuses
+// it to another user, so that the case runs on every machine.
+std::string readsInExecuteOnlyDirectory(const std::vector<std::string>& names) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
   testing_support::ChildEnd end = testing_support::runInChild([&] {
     close(fds[0]);
-    if (geteuid() == 0) {
-      // nobody, with no group of root's
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
-    }
+    // As nobody, with no group of root's, where root's privileges can be
+    // dropped; otherwise the wrapped opendir refuses the listing.
+    bool nobody =
+        geteuid() == 0 && setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    testing_support::SystemFaults faults;
     if (DIR* d = opendir("xonly")) {
       closedir(d);
-      return 3;
+      if (!testing_support::systemFaultsWork()) return nobody ? 3 : 2;
+      faults.failNth(testing_support::Call::opendir, testing_support::SystemFaults::kEveryCall,
+                     EACCES);
     }
+    testing_support::FaultsArmed armed(faults);
     std::unique_ptr<Platform> platform = Platform::create(Platform::Terminal::leave);
     std::string results;
     for (const std::string& name : names) {
@@ -188,8 +196,12 @@ std::string readsInExecuteOnlyDirectory(const std::vector<std::string>& names, i
     results.append(buffer, static_cast<size_t>(got));
   }
   close(fds[0]);
-  *skip = end == testing_support::exited(2) || end == testing_support::exited(3) ? end.value : 0;
-  if (end != testing_support::exited(0) && *skip == 0) return "the child ended badly";
+  if (end == testing_support::exited(2) || end == testing_support::exited(3)) {
+    return end == testing_support::exited(2)
+               ? "root's privileges cannot be dropped, and no wrapped opendir can refuse a listing"
+               : "nobody may list a directory of mode 311, and no wrapped opendir can refuse it";
+  }
+  if (end != testing_support::exited(0)) return "the child ended badly";
   return results;
 }
 
@@ -212,10 +224,7 @@ TEST_F(PosixNamesTest, AFileIsFoundAsWrittenInADirectoryThatCannotBeListed) {
   };
   std::vector<std::string> names;
   for (const Row& row : rows) names.push_back(row.name);
-  int skip = 0;
-  std::string results = readsInExecuteOnlyDirectory(names, &skip);
-  if (skip == 2) GTEST_SKIP() << "root's privileges cannot be dropped here, to be another user";
-  if (skip == 3) GTEST_SKIP() << "this process may list a directory of mode 311 all the same";
+  std::string results = readsInExecuteOnlyDirectory(names);
   std::vector<std::string> got;
   std::istringstream in(results);
   for (std::string one; std::getline(in, one, '\0');) got.push_back(one);

@@ -44,7 +44,7 @@ bool wrapperCalled = false;
 bool failsNow(Call call) {
   size_t i = static_cast<size_t>(call);
   long n = ++armed->made[i];
-  if (armed->failAt[i] != n) return false;
+  if (armed->failAt[i] != n && armed->failAt[i] != SystemFaults::kEveryCall) return false;
   errno = armed->error[i];
   return true;
 }

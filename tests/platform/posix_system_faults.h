@@ -15,8 +15,10 @@ enum class Call { read, write, close, linkat, rename, opendir };
 inline constexpr size_t kCalls = 6;
 
 struct SystemFaults {
+  static constexpr long kEveryCall = -1;
   /// For each call: which one of its kind since arming fails (1 the first,
-  /// 0 none), and with what errno. A close that fails has still closed.
+  /// 0 none, kEveryCall all), and with what errno. A close that fails has
+  /// still closed.
   std::array<long, kCalls> failAt{};
   std::array<int, kCalls> error{};
   /// Reads and writes move a random part of what they were asked for.
@@ -42,6 +44,7 @@ struct SystemFaults {
   /// Whether the failure set for `call` happened.
   bool struck(Call call) const {
     size_t i = static_cast<size_t>(call);
+    if (failAt[i] == kEveryCall) return made[i] > 0;
     return failAt[i] != 0 && made[i] >= failAt[i];
   }
   bool anyStruck() const {
