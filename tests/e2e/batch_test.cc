@@ -249,7 +249,9 @@ TEST(Batch, MemoryThatRunsOutFailsTheFileAndTheRunGoesOn) {
       EXPECT_EQ(run.status, 1);
     }
   }
-  if (!ranOut) GTEST_SKIP() << "no limit here made a list run out of memory";
+  // Limits a megabyte apart always have one between the program's start and
+  // its lists, so a run that never ran out tested nothing.
+  EXPECT_TRUE(ranOut) << "no limit from 4 to 80 MB made a list run out of memory";
 }
 
 TEST(Batch, OutputThatIsLostIsAFailure) {

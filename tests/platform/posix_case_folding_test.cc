@@ -162,7 +162,10 @@ TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectoryWhereLstatIgnoresC
 #endif
 }
 
-// On a real file system that ignores case, where the machine can mount one.
+// On a real file system that ignores case, where the machine can mount one:
+// that needs root and a loop device or FUSE, which a container may lack, so
+// this one alone may be skipped; the rule itself is held on every machine by
+// the test above, which this confirms against a real FAT.
 TEST(CaseFolding, AnExistingFileKeepsTheSpellingOfTheDirectory) {
   FatMount fat;
   if (!fat.reason().empty()) GTEST_SKIP() << fat.reason();
