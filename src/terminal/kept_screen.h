@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace mondlst {
 
@@ -47,15 +48,20 @@ class KeptScreen {
 
  private:
   // One cell, with its glyph's bytes stored inline (see kept_screen.cc).
+  // A blank cell is all zero bytes, and the type is trivial, so that a
+  // screen is blanked as one block (Cell{} and rows_{} zero it): with
+  // default member initializers each of its 2,000 cells was set one by one
+  // in the instrumented fuzz builds.
   struct Cell {
     // Enough for a character of the Basic Multilingual Plane in UTF-8 and
     // the space that widens it to two cells.
     static constexpr size_t kMost = 6;
-    std::array<char, kMost> bytes{};
-    uint8_t size = 0;   // 0: blank, or the second cell of a wide one
-    bool tail = false;  // the second cell of a character two cells wide
+    std::array<char, kMost> bytes;
+    uint8_t size;  // 0: blank, or the second cell of a wide one
+    bool tail;     // the second cell of a character two cells wide
     std::string_view glyph() const { return {bytes.data(), size}; }
   };
+  static_assert(std::is_trivial_v<Cell>);
   using Row = std::array<Cell, kColumns>;
 
   void wrap();
