@@ -1,6 +1,8 @@
 #include "lists/index_check.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -146,7 +148,7 @@ class IndexWarnings : public IndexObserver {
   }
 
   void splitCharacters(const EntryLayout& layout, const IndexEntry& kept);
-  void splitAt(int first, int bytes, const std::string& field, const std::string& shows);
+  void splitAt(int first, int bytes, std::string_view field, std::string_view shows);
 
   std::vector<Found>& found_;
   int64_t lines_ = 0;
@@ -179,10 +181,7 @@ void IndexWarnings::splitCharacters(const EntryLayout& layout, const IndexEntry&
   }
 }
 
-void IndexWarnings::splitAt(int first, int bytes, const std::string& field,
-                            const std::string& shows) {
-  const std::string where = " of the " + field + " (bytes " + std::to_string(first) + " to " +
-                            std::to_string(first + bytes - 1) + "): ";
+void IndexWarnings::splitAt(int first, int bytes, std::string_view field, std::string_view shows) {
   const size_t edges[] = {static_cast<size_t>(first - 1), static_cast<size_t>(first - 1 + bytes)};
   for (size_t edge : edges) {
     if (edge == 0 || edge >= last_.size()) continue;
@@ -197,9 +196,15 @@ void IndexWarnings::splitAt(int first, int bytes, const std::string& field,
     }
     if (at == edge) continue;
     cuts_.push_back(edge);
-    add(column, CheckTag::splitCharacter,
-        "double-byte character cut by the " + std::string(edge == edges[0] ? "start" : "end") +
-            where + shows);
+    // Made only for a cut: every entry's fields are looked at.
+    std::string message = "double-byte character cut by the ";
+    message += edge == edges[0] ? "start" : "end";
+    message += " of the ";
+    message += field;
+    message += " (bytes " + std::to_string(first) + " to " + std::to_string(first + bytes - 1);
+    message += "): ";
+    message += shows;
+    add(column, CheckTag::splitCharacter, std::move(message));
   }
 }
 
@@ -211,22 +216,37 @@ std::string reasonOf(const Failure& failure, std::string_view name) {
 }
 
 // Looks for the DATA file of each entry, as the program does when the
-// entry is chosen, and keeps those it finds, once each.
+// entry is chosen, and keeps those it finds, once each. Each name as
+// written is looked up once: an index often names one file in many
+// entries, and a failed open costs a raised failure.
 void findDataFiles(LineReader& reader, const std::vector<Named>& named, std::vector<Found>& found,
                    IndexCheck& check) {
+  static const std::string kEmpty =
+      "the file field names no DATA file (it is empty or starts with a space)";
+  std::map<std::string, std::string, std::less<>> whyNot;  // "" for a file found
   std::set<std::string> seen;
   for (const Named& entry : named) {
     ListNames names = listNamesFor(Text::make(entry.fileField));
     std::string name(names.dataFileName.view());
-    try {
-      reader.open(names.dataFileName);
-      reader.close();
-    } catch (const Failure& failure) {
-      std::string why =
-          name.empty() ? "the file field names no DATA file (it is empty or starts with a space)"
-                       : "cannot open the DATA file \"" + name + "\": " + reasonOf(failure, name);
-      found.push_back({entry.line, 0, CheckTag::missingDataFile,
-                       why + "; choosing this entry ends the program on the error screen"});
+    auto known = whyNot.find(name);
+    if (known == whyNot.end()) {
+      std::string why;
+      if (name.empty()) {
+        why = kEmpty;
+      } else {
+        try {
+          reader.open(names.dataFileName);
+          reader.close();
+        } catch (const Failure& failure) {
+          why = "cannot open the DATA file \"" + name + "\": " + reasonOf(failure, name);
+        }
+      }
+      known = whyNot.emplace(name, std::move(why)).first;
+    }
+    if (!known->second.empty()) {
+      found.push_back(
+          {entry.line, 0, CheckTag::missingDataFile,
+           known->second + "; choosing this entry ends the program on the error screen"});
       continue;
     }
     if (seen.insert(normaliseFileName(names.dataFileName)).second) {

@@ -89,12 +89,15 @@ TEST(IndexCheck, TellsEachProblemOnItsLine) {
        {"3: the file ends before its second header line: the program shows the not-found screen "
         "and offers no entry [index-format-error]"}},
       {"DATA files that cannot be opened, and an entry of no name",
-       kHeader + "#0001 GONE.DAT  gone\r\n#0002  no name\r\nl0003\r\n#0004 A.DAT\r\n",
+       kHeader +
+           "#0001 GONE.DAT  gone\r\n#0002  no name\r\nl0003\r\n#0004 A.DAT\r\n#0005 GONE.DAT\r\n",
        {"3: cannot open the DATA file \"GONE.DAT\": No such file or directory" + kChosen +
             " [missing-data-file]",
         "4: the file field names no DATA file (it is empty or starts with a space)" + kChosen +
             " [missing-data-file]",
         "5: the file field names no DATA file (it is empty or starts with a space)" + kChosen +
+            " [missing-data-file]",
+        "7: cannot open the DATA file \"GONE.DAT\": No such file or directory" + kChosen +
             " [missing-data-file]"}},
       {"a screen line count under 5",
        "first\r\n;\r\nscreen lines =  4\r\n" + entries(1),
