@@ -24,6 +24,7 @@ class FirstLines {
     unsigned value = 0;
     bool digits = number.size() == kQuestionNumberBytes &&
                   std::from_chars(number.data(), end, value).ptr == end;
+    if (digits && digits_ == nullptr) digits_ = std::make_unique<int64_t[]>(10000);
     int64_t& first = digits ? digits_[value] : others_[std::string(number)];
     if (first == 0) first = line;
     return first;
@@ -32,8 +33,10 @@ class FirstLines {
  private:
   // 0 for a number not seen: lines start at 1. An array set to zero in one
   // go, where a vector is zeroed an element at a time in the instrumented
-  // fuzz builds, which made that about half of the check of a small file.
-  std::unique_ptr<int64_t[]> digits_ = std::make_unique<int64_t[]>(10000);
+  // fuzz builds, which made that about half of the check of a small file;
+  // and made at the first such number, since most texts checked (an
+  // index, a file of no question) have none.
+  std::unique_ptr<int64_t[]> digits_;
   std::unordered_map<std::string, int64_t> others_;
 };
 
