@@ -164,6 +164,7 @@ std::vector<std::string> heldSequences(const std::vector<Call>& calls) {
 // begins the chunk.
 std::vector<Call> chunked(Road road, std::string_view bytes) {
   std::vector<Call> calls;
+  calls.reserve(bytes.size() / 4 + 1);
   for (size_t at = 0; at < bytes.size();) {
     size_t length = std::min<size_t>(static_cast<uint8_t>(bytes[at]) % 8 + 1, bytes.size() - at);
     calls.push_back({road, bytes.substr(at, length)});
