@@ -3,6 +3,7 @@
 // gives, so that the builder's fast paths are checked against a slow one;
 // and the check of the file must never disagree with that list.
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,13 +64,19 @@ bool isMarker(std::string_view line, char kind) {
   return line.size() >= 2 && line[0] == kind && line[1] == '#' && line.back() == '#';
 }
 
-std::string number(long v) { return " " + std::to_string(v); }
+// " N", appended.
+void appendNumber(std::string& to, long v) {
+  char digits[24];
+  char* last = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  to += ' ';
+  to.append(digits, last);
+}
 
-// A question row of the plain account: the answer marker's line and the
-// question text that the row shows.
+// A question row of the plain account: the answer marker's line, and
+// whether the row shows any question text.
 struct PlainRow {
   long answerLine;
-  std::string text;
+  bool hasText;
 };
 
 // The list of those lines, following the rules one line at a time.
@@ -85,13 +92,15 @@ std::string listOf(const std::vector<std::string_view>& lines, const std::string
   std::string list = kHeader + name + ")\r\n";
   long questions = 0;
   bool inQuestion = false;
-  std::string text, start, numberField;
+  std::string text, row;
+  long start = 0;  // the line after the last question marker; 0 before any
+  std::string_view numberField;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     long next = static_cast<long>(i) + 2;  // the number of the line after it
     if (isMarker(line, 'Q')) {
       ++questions;
-      start = number(next);
+      start = next;
       numberField = line.substr(2, 4);
       inQuestion = true;
     } else if (!isMarker(line, 'A')) {
@@ -102,15 +111,26 @@ std::string listOf(const std::vector<std::string_view>& lines, const std::string
       }
     } else {
       inQuestion = false;
-      std::string row = start + "," + number(next) + "," + numberField + "," + text.substr(0, 74);
-      list += row.substr(0, 77) + "\r\n";
-      rows->push_back({static_cast<long>(i) + 1, text.substr(0, 74)});
+      row.clear();
+      if (start > 0) appendNumber(row, start);
+      row += ',';
+      appendNumber(row, next);
+      row += ',';
+      row += numberField;
+      row += ',';
+      row.append(text, 0, 74);
+      list.append(row, 0, 77);
+      list += "\r\n";
+      rows->push_back({static_cast<long>(i) + 1, !text.empty()});
       text.clear();
     }
   }
   *questionCount = questions;
-  return list + kSummary + number(questions) + kQuestions +
-         number(static_cast<long>(lines.size()) + 1) + kLines + "\r\n";
+  list += kSummary;
+  appendNumber(list, questions);
+  list += kQuestions;
+  appendNumber(list, static_cast<long>(lines.size()) + 1);
+  return list + kLines + "\r\n";
 }
 
 // The plain account of an input, made once and compared with every cut.
@@ -295,10 +315,10 @@ std::vector<PlainWarning> warningsOf(const std::vector<std::string_view>& lines,
                                      const std::vector<size_t>& lengths, bool zero, size_t unended,
                                      bool byteOrderMark) {
   std::vector<PlainWarning> warnings;
-  std::map<std::string, long> firstLines;
+  std::map<std::string_view, long> firstLines;  // keys into the input
   bool questionOpen = false;
   long questionLine = 0;
-  std::string questionNumber;
+  std::string_view questionNumber;
   bool utf8 = true, invalid = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
@@ -403,7 +423,7 @@ std::vector<Warning> checkAgreement(const std::string& bytes, const Plain& plain
       // The rows come in the order of their answer lines.
       auto row = std::lower_bound(rows.begin(), rows.end(), w.line,
                                   [](const PlainRow& r, long line) { return r.answerLine < line; });
-      check(row != rows.end() && row->answerLine == w.line && row->text.empty());
+      check(row != rows.end() && row->answerLine == w.line && !row->hasText);
     }
     if (w.tag == CheckTag::nulByte) {
       check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
@@ -439,23 +459,35 @@ void checkSameWarnings(const std::string& bytes, const Plain& plain, size_t piec
 
 }  // namespace
 
+// Under libFuzzer each input is built and checked as one piece and at one
+// of the smaller cuts, picked by its length, so that it costs five runs
+// instead of seven and every cut is still tried as the inputs change; the
+// kept corpus, run as a test, takes every cut of every input.
+#if defined(MONDLST_EVERY_CUT)
+constexpr bool kEveryCut = true;
+#else
+constexpr bool kEveryCut = false;
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   // As a file of one piece, and cut into the smallest pieces, handed over
-  // a block at a time and a few at a time.
-  // One piece: room for the whole input and no more, so that a build
+  // a block at a time, or into pieces of two blocks handed over three at a
+  // time. One piece: room for the whole input and no more, so that a build
   // allocates in proportion to its input.
   size_t whole = (bytes.size() / 128 + 1) * 128;
+  bool smallest = kEveryCut || size % 2 == 0;
+  bool twoBlocks = kEveryCut || size % 2 == 1;
   // The plain account does not depend on the cut, so it is made once.
   Plain plain = plainOf(bytes);
   // A cut that is the one piece already is not run twice.
   checkBuild(bytes, plain, whole, whole);
-  if (whole != 128) checkBuild(bytes, plain, 128, 128);
-  checkBuild(bytes, plain, 256, 384);
+  if (smallest && whole != 128) checkBuild(bytes, plain, 128, 128);
+  if (twoBlocks) checkBuild(bytes, plain, 256, 384);
   checkLineByLine(bytes, plain);
   // The check, the same however the file is cut.
   std::vector<Warning> warnings = checkAgreement(bytes, plain, whole);
-  if (whole != 128) checkSameWarnings(bytes, plain, 128, warnings);
-  if (whole != 256) checkSameWarnings(bytes, plain, 256, warnings);
+  if (smallest && whole != 128) checkSameWarnings(bytes, plain, 128, warnings);
+  if (twoBlocks && whole != 256) checkSameWarnings(bytes, plain, 256, warnings);
   return 0;
 }
