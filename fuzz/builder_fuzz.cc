@@ -201,32 +201,39 @@ void checkLineByLine(const std::string& bytes, const Plain& plain) {
   check(file.platform.readSizes.size() == plain.dataEnd / 128 + 1);
 }
 
+// A warning as the check told it, its message kept in Warnings::text.
 struct Warning {
   int64_t line;
   int32_t column;
   CheckTag tag;
-  std::string message;
+  size_t start, size;
 };
 
-// Keeps the warnings, or with `expected` compares each one with the next
-// of those as it comes, keeping none.
+// Keeps the warnings, their messages in one string, or with `expected`
+// compares each one with the next of those as it comes, keeping none.
 class Warnings : public CheckReport {
  public:
-  explicit Warnings(const std::vector<Warning>* expected = nullptr) : expected_(expected) {}
+  explicit Warnings(const Warnings* expected = nullptr) : expected_(expected) {}
   void warn(int64_t line, int32_t column, CheckTag tag, std::string_view message) override {
     if (expected_ == nullptr) {
-      all.push_back({line, column, tag, std::string(message)});
+      all.push_back({line, column, tag, text.size(), message.size()});
+      text += message;
       return;
     }
-    check(compared < expected_->size());
-    const Warning& w = (*expected_)[compared++];
-    check(w.line == line && w.column == column && w.tag == tag && w.message == message);
+    check(compared < expected_->all.size());
+    const Warning& w = expected_->all[compared++];
+    check(w.line == line && w.column == column && w.tag == tag &&
+          expected_->messageOf(w) == message);
+  }
+  std::string_view messageOf(const Warning& w) const {
+    return std::string_view(text).substr(w.start, w.size);
   }
   std::vector<Warning> all;
+  std::string text;
   size_t compared = 0;
 
  private:
-  const std::vector<Warning>* expected_;
+  const Warnings* expected_;
 };
 
 // Whether a line as read is UTF-8, by the code points that its bytes make:
@@ -401,8 +408,7 @@ void checkTotals(const CheckTotals& totals, const Plain& plain, size_t warnings)
 // list counts, an answer it calls one without a question has a row without
 // question text, the bytes it says are never read are those, and its
 // warnings come in the order of lines. Gives the warnings.
-std::vector<Warning> checkAgreement(const std::string& bytes, const Plain& plain,
-                                    size_t pieceBytes) {
+Warnings checkAgreement(const std::string& bytes, const Plain& plain, size_t pieceBytes) {
   OpenFile file(bytes);
   Warnings warnings;
   CheckTotals totals = checkDataFile(file.reader, warnings, pieceBytes);
@@ -427,42 +433,45 @@ std::vector<Warning> checkAgreement(const std::string& bytes, const Plain& plain
     }
     if (w.tag == CheckTag::nulByte) {
       check(zero != std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
-      check(w.message.find("(" + std::to_string(bytes.size() - zero) + " bytes") !=
+      check(warnings.messageOf(w).find("(" + std::to_string(bytes.size() - zero) + " bytes") !=
             std::string::npos);
       toldEnd = true;
     }
     if (w.tag == CheckTag::unendedLastLine) {
       check(zero == std::string::npos && static_cast<size_t>(w.line) == lines.size() + 1);
-      check(w.message.find("its " + std::to_string(unended) + " byte") != std::string::npos);
+      check(warnings.messageOf(w).find("its " + std::to_string(unended) + " byte") !=
+            std::string::npos);
       toldEnd = true;
     }
   }
   check(toldEnd == (zero != std::string::npos || unended > 0));
   std::vector<PlainWarning> told;
+  told.reserve(warnings.all.size());
   for (const Warning& w : warnings.all) told.push_back({w.line, w.tag, w.column});
   check(told == plain.warnings);
-  return std::move(warnings.all);
+  return warnings;
 }
 
 // The check of the file cut into pieces of `pieceBytes` gives the same
 // totals and, one by one, `warnings`: those of another cut, which
 // checkAgreement() has compared with the plain account.
 void checkSameWarnings(const std::string& bytes, const Plain& plain, size_t pieceBytes,
-                       const std::vector<Warning>& warnings) {
+                       const Warnings& warnings) {
   OpenFile file(bytes);
   Warnings same(&warnings);
   CheckTotals totals = checkDataFile(file.reader, same, pieceBytes);
   check(!file.reader.isOpen());
-  check(same.compared == warnings.size());
-  checkTotals(totals, plain, warnings.size());
+  check(same.compared == warnings.all.size());
+  checkTotals(totals, plain, warnings.all.size());
 }
 
 }  // namespace
 
-// Under libFuzzer each input is built and checked as one piece and at one
-// of the smaller cuts, picked by its length, so that it costs five runs
-// instead of seven and every cut is still tried as the inputs change; the
-// kept corpus, run as a test, takes every cut of every input.
+// Under libFuzzer each input is built and checked as one piece, and one
+// of the four runs at smaller cuts, picked by its length, is added: so an
+// input costs four runs of the code under test instead of seven, and every
+// cut is still tried as the inputs change. The kept corpus, run as a test,
+// takes every cut of every input.
 #if defined(MONDLST_EVERY_CUT)
 constexpr bool kEveryCut = true;
 #else
@@ -476,18 +485,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // time. One piece: room for the whole input and no more, so that a build
   // allocates in proportion to its input.
   size_t whole = (bytes.size() / 128 + 1) * 128;
-  bool smallest = kEveryCut || size % 2 == 0;
-  bool twoBlocks = kEveryCut || size % 2 == 1;
+  auto picked = [&](size_t run) { return kEveryCut || size % 4 == run; };
   // The plain account does not depend on the cut, so it is made once.
   Plain plain = plainOf(bytes);
   // A cut that is the one piece already is not run twice.
   checkBuild(bytes, plain, whole, whole);
-  if (smallest && whole != 128) checkBuild(bytes, plain, 128, 128);
-  if (twoBlocks) checkBuild(bytes, plain, 256, 384);
+  if (picked(0) && whole != 128) checkBuild(bytes, plain, 128, 128);
+  if (picked(1)) checkBuild(bytes, plain, 256, 384);
   checkLineByLine(bytes, plain);
   // The check, the same however the file is cut.
-  std::vector<Warning> warnings = checkAgreement(bytes, plain, whole);
-  if (smallest && whole != 128) checkSameWarnings(bytes, plain, 128, warnings);
-  if (twoBlocks && whole != 256) checkSameWarnings(bytes, plain, 256, warnings);
+  Warnings warnings = checkAgreement(bytes, plain, whole);
+  if (picked(2) && whole != 128) checkSameWarnings(bytes, plain, 128, warnings);
+  if (picked(3) && whole != 256) checkSameWarnings(bytes, plain, 256, warnings);
   return 0;
 }
