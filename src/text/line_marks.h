@@ -15,6 +15,19 @@
 #include "text/kernels.h"
 #include "text/limits.h"
 
+// Scans of the marks' bits compare masks and word counts, never a byte of
+// a file. In the fuzz builds they are kept out of the coverage
+// instrumentation, and so out of line: their comparison callbacks were a
+// tenth of the builder target's time and told the fuzzer nothing.
+#if defined(__has_feature)
+#if __has_feature(coverage_sanitizer)
+#define MONDLST_UNTRACED __attribute__((no_sanitize("coverage"), noinline))
+#endif
+#endif
+#ifndef MONDLST_UNTRACED
+#define MONDLST_UNTRACED
+#endif
+
 namespace mondlst {
 
 /// The bytes a piece's buffer must have past the piece: a line, a field or
@@ -38,7 +51,7 @@ class PieceMarks {
   const uint64_t* stops() const { return stops_.get(); }
   size_t words() const { return words_; }
   /// The lines that end before `position`, and in the whole piece.
-  int32_t linesBefore(size_t position) const {
+  MONDLST_UNTRACED int32_t linesBefore(size_t position) const {
     size_t w = position / 64;
     return before_[w] + kernels::bitCount(ends_[w] & ((uint64_t{1} << (position % 64)) - 1));
   }
@@ -97,7 +110,7 @@ class MarkedLines {
   // The first bit set at `from` or after it. The usual one is in the word
   // of `from` or the next (past the last word is one of no bits), and
   // which of the two follows no pattern, so it is chosen without a branch.
-  bool firstBit(const uint64_t* words, size_t from, size_t* at) const {
+  MONDLST_UNTRACED bool firstBit(const uint64_t* words, size_t from, size_t* at) const {
     size_t w = from / 64;
     if (w >= marks_.words()) return false;
     uint64_t here = words[w] & (~uint64_t{0} << (from % 64));
