@@ -59,7 +59,7 @@ Tally checkIndex(ScriptedPlatform& platform) {
 int64_t missingEntries(const IndexTable& table) {
   int64_t missing = 0;
   for (int k = 1; k <= table.entryCount; ++k) {
-    Text name = listNamesFor(table.entry(k).fileField).dataFileName;
+    Text name = dataFileNameFor(table.entry(k).fileField);
     if (name.empty() || ScriptedPlatform::keyOf(normaliseFileName(name)) != "INDEX.DAT") {
       ++missing;
     }

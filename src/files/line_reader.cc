@@ -11,23 +11,28 @@ namespace mondlst {
 
 void LineReader::open(const Text& name, std::string_view shownName) {
   normaliseFileName(name);  // an empty name fails before the file system
-  close();
-  pieces_.clear();
-  lines_.reset();
-  ended_ = false;
-  name_ = std::string(shownName.empty() ? name.view() : shownName);
   FileError err;
-  FileHandle handle;
-  // The name as written: the platform folds it itself where it must, and a
-  // file spelled as written is the one meant when another differs in case.
-  if (!platform_.openFile(name.view(), &handle, &err)) {
+  if (!tryOpen(name, &err, shownName)) {
     bool missing =
         err.kind == FileError::Kind::notFound || err.kind == FileError::Kind::notADirectory;
     raiseFailure(FailureCode::F, "cannot open " + name_ + ": " + err.text,
                  missing ? FileTrouble::fileMissing : FileTrouble::none);
   }
+}
+
+bool LineReader::tryOpen(const Text& name, FileError* error, std::string_view shownName) {
+  close();
+  pieces_.clear();
+  lines_.reset();
+  ended_ = false;
+  name_ = std::string(shownName.empty() ? name.view() : shownName);
+  FileHandle handle;
+  // The name as written: the platform folds it itself where it must, and a
+  // file spelled as written is the one meant when another differs in case.
+  if (!platform_.openFile(name.view(), &handle, error)) return false;
   handle_ = handle;
   open_ = true;
+  return true;
 }
 
 void LineReader::close() {

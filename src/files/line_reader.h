@@ -27,6 +27,10 @@ class LineReader {
   /// exist). Failures name the file by `shownName` when one is given, and
   /// otherwise by `name`.
   void open(const Text& name, std::string_view shownName = {});
+  /// As open(), but where open() raises "F" returns false with the system's
+  /// reason in `*error`: for a caller that only asks whether a file opens.
+  /// `name` is not empty.
+  bool tryOpen(const Text& name, FileError* error, std::string_view shownName = {});
 
   /// Sets `*line` to the next complete line, without its line end (CR LF, a
   /// lone CR or a lone LF), and returns true. A line longer than

@@ -208,17 +208,10 @@ void IndexWarnings::splitAt(int first, int bytes, std::string_view field, std::s
   }
 }
 
-// The reason in a failure to open a file, without the name before it.
-std::string reasonOf(const Failure& failure, std::string_view name) {
-  std::string lead = "cannot open " + std::string(name) + ": ";
-  if (failure.detail().starts_with(lead)) return failure.detail().substr(lead.size());
-  return failure.detail();
-}
-
 // Looks for the DATA file of each entry, as the program does when the
 // entry is chosen, and keeps those it finds, once each. Each name as
 // written is looked up once: an index often names one file in many
-// entries, and a failed open costs a raised failure.
+// entries.
 void findDataFiles(LineReader& reader, const std::vector<Named>& named, std::vector<Found>& found,
                    IndexCheck& check) {
   static const std::string kEmpty =
@@ -226,19 +219,19 @@ void findDataFiles(LineReader& reader, const std::vector<Named>& named, std::vec
   std::map<std::string, std::string, std::less<>> whyNot;  // "" for a file found
   std::set<std::string> seen;
   for (const Named& entry : named) {
-    ListNames names = listNamesFor(Text::make(entry.fileField));
-    std::string name(names.dataFileName.view());
+    Text dataFileName = dataFileNameFor(Text::make(entry.fileField));
+    std::string name(dataFileName.view());
     auto known = whyNot.find(name);
     if (known == whyNot.end()) {
       std::string why;
       if (name.empty()) {
         why = kEmpty;
       } else {
-        try {
-          reader.open(names.dataFileName);
+        FileError error;
+        if (reader.tryOpen(dataFileName, &error)) {
           reader.close();
-        } catch (const Failure& failure) {
-          why = "cannot open the DATA file \"" + name + "\": " + reasonOf(failure, name);
+        } else {
+          why = "cannot open the DATA file \"" + name + "\": " + error.text;
         }
       }
       known = whyNot.emplace(name, std::move(why)).first;
@@ -249,7 +242,7 @@ void findDataFiles(LineReader& reader, const std::vector<Named>& named, std::vec
            known->second + "; choosing this entry ends the program on the error screen"});
       continue;
     }
-    if (seen.insert(normaliseFileName(names.dataFileName)).second) {
+    if (seen.insert(normaliseFileName(dataFileName)).second) {
       check.dataFiles.push_back(name);
     }
   }

@@ -21,13 +21,17 @@ Text listBaseName(const Text& dataFileName) {
   return join(component, dot == std::string_view::npos ? kDotCsv : kCsv);
 }
 
-ListNames listNamesFor(const Text& dataFileName) {
+Text dataFileNameFor(const Text& givenName) {
   static const Text kSpace = Text::constant(" ");
+  int space = textFind(givenName, kSpace);
+  return space > 0 ? textLeft(givenName, space - 1) : givenName;
+}
+
+ListNames listNamesFor(const Text& dataFileName) {
   static const Text kFolder = Text::constant(kListFolder);
   static const Text kSeparator = Text::constant("\\");
   ListNames names;
-  int space = textFind(dataFileName, kSpace);
-  names.dataFileName = space > 0 ? textLeft(dataFileName, space - 1) : dataFileName;
+  names.dataFileName = dataFileNameFor(dataFileName);
   names.baseName = listBaseName(names.dataFileName);
   names.listFileName = join(kFolder, kSeparator, names.baseName);
   return names;

@@ -23,6 +23,10 @@ inline constexpr std::string_view kListFolder = "temp";
 /// a component without "." gets ".csv".
 Text listBaseName(const Text& dataFileName);
 
+/// The DATA file's name that a name as given stands for: up to its first
+/// space.
+Text dataFileNameFor(const Text& givenName);
+
 /// The names of one list: the DATA file's name cut at its first space, the
 /// base name and the list file's name: kListFolder, a backslash and the
 /// base name.
