@@ -47,6 +47,10 @@ std::vector<std::string_view> linesOf(std::string_view bytes, std::vector<size_t
     return static_cast<size_t>(static_cast<const char*>(at) - data.data());
   };
   std::vector<std::string_view> lines;
+  // Room for lines of 32 bytes on average, so that the usual input grows
+  // neither vector.
+  lines.reserve(data.size() / 32 + 4);
+  lengths->reserve(data.size() / 32 + 4);
   size_t cr = next('\r', 0), lf = next('\n', 0);
   for (size_t start = 0;;) {
     if (cr < start) cr = next('\r', start);
@@ -153,6 +157,8 @@ void checkBuild(const std::string& bytes, const Plain& plain, size_t pieceBytes,
   ScriptedPlatform platform;
   platform.files["A.DAT"] = bytes;
   platform.peekBytes = peekBytes;
+  platform.readSizes.reserve(bytes.size() / 128 + 1);
+  platform.writeSizes.reserve(plain.list.size() / 128 + 1);
   EndOfDataHandler endOfData;
   ListWriter writer(platform);
   LineReader reader(platform, endOfData);
@@ -176,6 +182,7 @@ struct OpenFile {
   explicit OpenFile(const std::string& bytes) {
     textSpace().releaseAll();
     platform.files["A.DAT"] = bytes;
+    platform.readSizes.reserve(bytes.size() / 128 + 1);
     reader.open(Text::constant("A.DAT"));
   }
   ScriptedPlatform platform;
