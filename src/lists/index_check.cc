@@ -1,7 +1,6 @@
 #include "lists/index_check.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -216,7 +215,7 @@ void findDataFiles(LineReader& reader, const std::vector<Named>& named, std::vec
                    IndexCheck& check) {
   static const std::string kEmpty =
       "the file field names no DATA file (it is empty or starts with a space)";
-  std::map<std::string, std::string, std::less<>> whyNot;  // "" for a file found
+  std::map<std::string, std::string> whyNot;  // "" for a file found
   std::set<std::string> seen;
   for (const Named& entry : named) {
     Text dataFileName = dataFileNameFor(Text::make(entry.fileField));
